@@ -1,0 +1,41 @@
+#pragma once
+// State of the alpha-beta search for the current move: counters, the root filter, the root
+// result, the N-best list and the per-ply pattern snapshots.
+
+#include <cstdint>
+
+#include "board/patterns.h"
+#include "protocol/game_record.h"
+
+inline constexpr int WIN_SCORE = 20000;
+inline constexpr int DECIDED_SCORE = 15000;
+inline constexpr int NO_MOVE_SCORE = -20001;
+inline constexpr int SNAPSHOT_PLIES = 100;
+
+// A search result: a score on the win-distance scale and a point index (-1 for none).
+struct SearchResult {
+  int score;
+  int move;
+};
+
+struct NBestEntry {
+  int move;
+  int score;
+  int depth;
+};
+
+struct SearchState {
+  int searchPly;
+  int maxReachedDepth;
+  int nodeLimitHit;
+  int branchNumerator;
+  int branchDenominator;
+  int branchBase;
+  int64_t searchStart;
+  int candidateMask[MAX_POINTS];  // indexed 20r + c
+  int candidateCount;
+  SearchResult rootBest;
+  int iterationCount;
+  NBestEntry nbestList[MAX_NBEST];
+  PatternState patternSnapshots[SNAPSHOT_PLIES];
+};

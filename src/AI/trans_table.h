@@ -1,0 +1,61 @@
+#pragma once
+// Zobrist keys, the incremental position hash and the two-slot transposition table.
+//
+// Entry (16 bytes): key u64 @0 | score i16 @8 | bound u8 @10 | depth u8 @11 |
+//                   priority u16 @12 | move i16 @14
+// Bucket: 32 bytes, slot 0 then slot 1; bucket of a position = hash & 0x7FFFFF.
+
+#include <cstdint>
+
+inline constexpr int ZOBRIST_SLOTS = 401;
+inline constexpr int TT_BUCKET_BITS = 23;
+inline constexpr uint64_t TT_BUCKETS = uint64_t{1} << TT_BUCKET_BITS;
+inline constexpr uint64_t TT_BUCKET_MASK = TT_BUCKETS - 1;
+
+inline constexpr int BOUND_EMPTY = 0;
+inline constexpr int BOUND_EXACT = 1;
+inline constexpr int BOUND_UPPER = 2;  // no move raised alpha
+inline constexpr int BOUND_LOWER = 3;  // cutoff
+
+inline constexpr int DECIDED_DEPTH_BONUS = 10;
+inline constexpr int PRIORITY_PER_RECORD_MOVE = 10;
+
+struct TTEntry {
+  uint64_t key;
+  int16_t score;
+  uint8_t bound;
+  uint8_t depth;
+  uint16_t priority;
+  int16_t move;
+};
+static_assert(sizeof(TTEntry) == 16);
+
+struct alignas(32) TTBucket {
+  TTEntry slot[2];
+};
+static_assert(sizeof(TTBucket) == 32);
+
+struct TransTable {
+  uint64_t zobristKeys[2][ZOBRIST_SLOTS];  // [0] for +1 stones, [1] for -1 stones
+  uint64_t positionHash;
+  TTBucket buckets[TT_BUCKETS];
+};
+
+// Key of a stone of `colour` on point index j.
+uint64_t zobristKey(int colour, int j);
+
+// Draws all 802 keys from the calling thread's generator (colour 0 first, slots 0..400, five
+// draws per key).
+void drawZobristKeys();
+
+// Zero-fills the whole table.
+void clearTransTable();
+
+// XOR of the keys of every stone of the window.
+uint64_t computePositionHash();
+
+// The entry whose key equals the current position hash (slot 0 first), or nullptr.
+const TTEntry* probeTable();
+
+// Stores at the current position hash with priority trunc(10 recordLength + depth).
+void storeTable(int score, int move, int bound, double depth, int bonus);

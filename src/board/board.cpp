@@ -1,0 +1,55 @@
+#include "board/board.h"
+
+#include "board/patterns.h"
+#include "engine_state.h"
+
+int sideToMove() { return engine.board.stoneCount % 2 == 0 ? 1 : -1; }
+
+bool exactMode(int colour) {
+  return engine.board.exactFiveRule != 0 || (engine.board.renjuRule != 0 && colour == 1);
+}
+
+void clearWindow() {
+  BoardState& b = engine.board;
+  const int n = b.windowSize;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) b.board[boardIndex(r, c)] = 0;
+  b.stoneCount = 0;
+  invalidatePatterns();
+}
+
+void buildLineArrays(LineArrays& out) {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
+  // Diagonal lines have positions off the window; mark all of them first.
+  for (int line = 0; line < 2 * n - 1; ++line)
+    for (int q = 0; q < n; ++q) {
+      out.cells[lineStart(2, line) + q] = OFF_BOARD;
+      out.cells[lineStart(3, line) + q] = OFF_BOARD;
+    }
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const int v = b.board[boardIndex(r, c)];
+      for (int d = 0; d < DIRECTIONS; ++d) out.cells[lineSlot(d, r, c, n)] = v;
+    }
+}
+
+void extractLine(const int* lineFirst, LineBuffer& out) {
+  const int n = engine.board.windowSize;
+  out.cells[0] = OFF_BOARD;
+  out.cells[1] = OFF_BOARD;
+  for (int q = 0; q < n; ++q) out.cells[q + LINE_SENTINELS] = lineFirst[q];
+  out.cells[n + 2] = OFF_BOARD;
+  out.cells[n + 3] = OFF_BOARD;
+}
+
+int extractLineThrough(const LineArrays& lines, int direction, int r, int c, LineBuffer& out) {
+  const LinePosition lp = linePosition(direction, r, c, engine.board.windowSize);
+  extractLine(lines.cells + lineStart(direction, lp.line), out);
+  return lp.position;
+}
+
+void setLinePoint(LineArrays& lines, int r, int c, int colour) {
+  const int n = engine.board.windowSize;
+  for (int d = 0; d < DIRECTIONS; ++d) lines.cells[lineSlot(d, r, c, n)] = colour;
+}

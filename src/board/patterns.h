@@ -1,0 +1,50 @@
+#pragma once
+// Per-point pattern tables of both colours, kept current incrementally by `updatePatterns`.
+
+#include <vector>
+
+#include "board/board.h"
+
+// Threat levels of a point for a colour.
+inline constexpr int THREAT_THREE = 3;
+inline constexpr int THREAT_FOUR = 4;
+inline constexpr int THREAT_OPEN_FOUR = 5;
+inline constexpr int THREAT_FIVE = 6;
+
+inline constexpr int PAIR_COUNT = 92;
+
+// PAIR_INDEX[i][j] numbers the unordered class pairs i >= j of classes 0..12 from 1 to 91.
+struct PairIndexTable {
+  int at[13][13];
+};
+constexpr PairIndexTable makePairIndex() {
+  PairIndexTable t{};
+  for (int i = 0; i < 13; ++i)
+    for (int j = 0; j <= i; ++j) t.at[i][j] = i * (i + 1) / 2 + j + 1;
+  return t;
+}
+inline constexpr PairIndexTable PAIR_INDEX = makePairIndex();
+
+// Colour index: 0 for +1, 1 for -1.
+constexpr int colourIndex(int colour) { return colour == 1 ? 0 : 1; }
+
+// One plain block of 5200 ints: copied whole to save and restore the tables.
+// Values are meaningful for empty points only.
+struct PatternState {
+  int lastBoard[MAX_SIDE][MAX_SIDE];                      // the board as the last update saw it
+  int patternCode[2][MAX_SIDE][MAX_SIDE][DIRECTIONS];     // colour index, r, c, direction
+  int pointPair[2][MAX_SIDE][MAX_SIDE];                   // 0..91; 0 when forbidden to +1
+  int threatLevel[2][MAX_SIDE][MAX_SIDE];                 // 0, 3, 4, 5, 6; 0 when forbidden
+};
+static_assert(sizeof(PatternState) == 5200 * sizeof(int));
+
+// +1 points with two or more threes at the last update (encoded c * 20 + r); under Renju they
+// are tested again at every update. Kept outside PatternState on purpose.
+struct RenjuRecheck {
+  std::vector<int> points;
+  std::vector<int> pending;  // working copy of the previous list during an update
+};
+
+void updatePointDirection(int r, int c, int direction);
+void updatePatterns();
+void invalidatePatterns();

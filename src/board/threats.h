@@ -1,0 +1,34 @@
+#pragma once
+// Line threat detectors: open fours, fours with their completion points and open threes with
+// their defence points, for the stone at position q of a line buffer.
+//
+// Point list: up to three line positions, one per byte from the lowest up, then a byte holding 1:
+//   one position p          p + 256
+//   two positions p1, p2    p1 + 256 p2 + 65536
+//   three positions         p1 + 256 p2 + 65536 p3 + 16777216
+// 0 means nothing was found. The order of the positions is part of the interface.
+
+#include <cstdint>
+
+#include "board/board.h"
+
+inline constexpr uint32_t POINT_LIST_TWO = 65536;
+inline constexpr uint32_t POINT_LIST_THREE = 16777216;
+
+constexpr uint32_t pointList1(int p) { return static_cast<uint32_t>(p) + 256u; }
+constexpr uint32_t pointList2(int p1, int p2) {
+  return static_cast<uint32_t>(p1) + 256u * static_cast<uint32_t>(p2) + 65536u;
+}
+constexpr uint32_t pointList3(int p1, int p2, int p3) {
+  return static_cast<uint32_t>(p1) + 256u * static_cast<uint32_t>(p2) +
+         65536u * static_cast<uint32_t>(p3) + 16777216u;
+}
+constexpr int pointListSize(uint32_t list) {
+  return list == 0 ? 0 : list < POINT_LIST_TWO ? 1 : list < POINT_LIST_THREE ? 2 : 3;
+}
+constexpr int pointListAt(uint32_t list, int i) { return static_cast<int>((list >> (8 * i)) & 255u); }
+
+int hasOpenFour(const LineBuffer& b, int q);
+int hasOpenFourAt(const LineArrays& lines, int r, int c);
+uint32_t findFour(const LineBuffer& b, int q);
+uint32_t findOpenThree(const LineBuffer& b, int q);

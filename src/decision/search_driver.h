@@ -1,0 +1,6 @@
+#pragma once
+// The move decision: own VCF win, the opponent's VCF threat and the root filter, iterative
+// deepening of the alpha-beta search, progress and summary lines, quick-move fallback.
+
+// Returns a point index of the window. `board` and `stoneCount` are as on entry.
+int decideMove();

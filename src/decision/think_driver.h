@@ -1,0 +1,18 @@
+#pragma once
+// Body of the think thread: window, stones, timed decision, and the move played.
+
+#include "protocol/game_record.h"
+
+struct Window {
+  int x0;
+  int y0;
+  int size;
+};
+
+// The working window: the whole board, or cropped around the record's stones.
+Window chooseWindow(const GameRecord& game, int staticWindow);
+
+void thinkMain();
+
+// Appends the move to the record, lowers `thinking`, prints "x,y".
+void playMove(int x, int y);

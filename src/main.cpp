@@ -1,0 +1,2 @@
+// Placeholder until the command loop lands.
+int main() { return 0; }

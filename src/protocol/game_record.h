@@ -1,0 +1,15 @@
+#pragma once
+// The game as the manager sent it: moves in playing order, kept by index parity only.
+
+inline constexpr int MAX_RECORD = 400;
+inline constexpr int POINT_CODE_STRIDE = 20;  // a point is stored as x + 20 y whatever the board size
+inline constexpr int MIN_BOARD_SIZE = 5;
+inline constexpr int MAX_BOARD_SIZE = 20;
+inline constexpr int MAX_NBEST = 400;
+
+struct GameRecord {
+  int gameRecord[MAX_RECORD];  // even indexes are the first player's moves
+  int recordLength;
+  int boardSize;   // 0 until the first valid START or RECTSTART
+  int nbestCount;  // moves listed in the N-best reply; 0 or less for none
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The threads of a think and the shared stop machinery: the time budget, the timer thread and
+// the stop state through which the timer, YXSTOP and the node limit end a think.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+// stopState values.
+inline constexpr int STOP_RUNNING = 0;
+inline constexpr int STOP_REQUESTED = 1;
+inline constexpr int STOP_TIMER_ENDED = 2;
+
+inline constexpr int64_t BUDGET_DIVISOR = 15;           // ordinary budget: timeLeft / 15
+inline constexpr int64_t UNSETTLED_BUDGET_DIVISOR = 7;  // while the result is unsettled
+inline constexpr int64_t BUDGET_RESERVE_MS = 100;
+
+struct StopControl {
+  std::atomic<bool> thinking;
+  std::atomic<int> stopState;
+  std::mutex stopMutex;                  // guards every write of stopState after the reset
+  std::atomic<int64_t> moveDeadline;     // budget in ms, counted from thinkStart
+  std::atomic<int64_t> thinkStart;       // clock reading when the timer started
+  std::atomic<int> thirdUsed;            // a third of the budget has elapsed
+  std::atomic<bool> searchAborted;       // a search stopped early; every search returns at once
+  int64_t nodeCount;                     // alpha-beta nodes of the current move
+};
+
+// Milliseconds since process start.
+int64_t clockMs();
+
+// min(timeLeft / divisor, timeoutTurn) - 100.
+int64_t timeBudget(int64_t timeLeft, int64_t timeoutTurn, int64_t divisor);
+
+// Sets `moveDeadline` from the current settings with the given divisor.
+void setMoveDeadline(int64_t divisor);
+
+// The only way to ask a think to stop: 0 becomes 1 under the mutex; 1 and 2 stay.
+void requestStop();
+
+// Resets the stop state (called by the command loop as it starts a think).
+void resetStopState();
+
+// Starts the timer, runs the move decision, makes sure the timer has ended; returns the point.
+int runWithTimer();
+
+// True when a search must unwind now: reads the stop state without a lock and raises
+// `searchAborted` on a stop; also true while `searchAborted` is raised.
+bool searchMustStop();

@@ -1,0 +1,17 @@
+#pragma once
+// Five points of a colour over the window and the completion points of a new four.
+//
+// Threat report (u32): 0 none | p + 65536 exactly one point p |
+// 16777216 or more: two or more points, the low 16 bits hold the one reported.
+
+#include <cstdint>
+
+#include "board/board.h"
+
+inline constexpr uint32_t REPORT_ONE = 65536;
+inline constexpr uint32_t REPORT_SEVERAL = 16777216;
+
+constexpr int reportPoint(uint32_t report) { return static_cast<int>(report % 65536u); }
+
+uint32_t scanFivePoints(const LineArrays& lines, int colour);
+uint32_t fourReplyPoint(const LineArrays& lines, int r, int c);
