@@ -1,2 +1,20 @@
-// Placeholder until the command loop lands.
-int main() { return 0; }
+// pbrain-zembrik: a Gomoku and Renju engine speaking the Gomocup brain protocol on
+// standard input and output.
+
+#include <cstdio>
+
+#include "protocol/command_loop.h"
+#include "protocol/random.h"
+#include "protocol/settings.h"
+
+int main(int argc, char** argv) {
+  // Parameters from the command line, or else from the file beside the executable.
+  if (argc > 1) {
+    loadParameterArguments(argc - 1, argv + 1);
+  } else {
+    loadParameterFile();
+  }
+  seedRandom(MAIN_THREAD_SEED);
+  reply("MESSAGE %s %s is ready.", ENGINE_NAME, ENGINE_VERSION);
+  return commandLoop(stdin);
+}

@@ -10,11 +10,12 @@ inline constexpr int NEIGHBOUR_OFFSET_COUNT = 32;
 struct MoveGenFrame {
   int near[MAX_POINTS];
   int moveScore[MAX_POINTS];
-  int moverLevel[MAX_POINTS];
-  int freedom[MAX_POINTS];
+  int moverLevel[MAX_POINTS];  // the mover's threat level at points with a positive move score
+  int freedom[MAX_POINTS];     // tie-break value, 0 until first needed
   int listMove[MAX_POINTS];
   int listKey[MAX_POINTS];
   int count;
+  int mover;  // side to move at the node
 };
 
 enum class MoveListOutcome {
@@ -23,8 +24,18 @@ enum class MoveListOutcome {
   WinResult,   // the node ends with `result` after restoring its pattern snapshot
 };
 
-// Scores the node's moves; either ends the node with a result or fills the list.
-MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, SearchResult& result);
+// Scores the node's moves; either ends the node with a result or fills the list. `depth` is the
+// node's remaining depth, stored with an immediate win.
+MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, double depth,
+                              SearchResult& result);
 
 // Selection step for list position i: the best of positions i..count-1 is swapped into i.
 int selectMove(MoveGenFrame& frame, int i);
+
+// Move score of the empty point (r, c) for the side to move `mover`: own and opposing
+// ordering weights of the two pair indexes, truncated.
+int moveScoreAt(int mover, int r, int c);
+
+// Line buffer of one direction through (r, c), read straight from `board` (OFF_BOARD off the
+// window); returns the position of (r, c) on the line.
+int boardLineThrough(int direction, int r, int c, LineBuffer& out);

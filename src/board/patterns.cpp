@@ -1,6 +1,292 @@
-// Stub: replaced by the pattern update.
 #include "board/patterns.h"
 
-void updatePointDirection(int, int, int) {}
-void updatePatterns() {}
-void invalidatePatterns() {}
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "board/line_class.h"
+#include "board/renju.h"
+#include "engine_state.h"
+
+namespace {
+
+// How far a changed cell can influence a pattern code along a line: four cells in free mode,
+// five when some colour needs exactly five (an own stone on the fifth cell makes an overline).
+constexpr int FREE_REACH = 4;
+constexpr int EXACT_REACH = 5;
+
+// The classifier reads at most this many cells on either side of its point, so the line
+// buffer handed to it is filled only that far.
+constexpr int CLASSIFIER_REACH = 5;
+
+constexpr uint8_t ALL_DIRECTIONS = (1u << DIRECTIONS) - 1;
+
+// One step towards increasing line position, per direction: as (row, column) change and as
+// an offset in `board`.
+constexpr int STEP_R[DIRECTIONS] = {0, 1, -1, -1};
+constexpr int STEP_C[DIRECTIONS] = {1, 0, 1, -1};
+constexpr int STEP_CELL[DIRECTIONS] = {1, BOARD_STRIDE, 1 - BOARD_STRIDE, -BOARD_STRIDE - 1};
+
+// What one direction code contributes to the point values, packed so that the tallies of the
+// four directions add up in one sum:
+//   bits 0..3 rank (the class used in the pair lookup)   bits 4..7 threat level
+//   bits 8..11 four completions (Renju count)             bits 12..15 threes
+//   bits 16..19 overlines                                  bits 20..23 fives
+constexpr int TRAIT_TALLY_SHIFT = 8;
+constexpr uint32_t traitRank(uint32_t t) { return t & 15; }
+constexpr uint32_t traitThreat(uint32_t t) { return (t >> 4) & 15; }
+constexpr uint32_t tallyFours(uint32_t sum) { return sum & 15; }
+constexpr uint32_t tallyThrees(uint32_t sum) { return (sum >> 4) & 15; }
+constexpr uint32_t tallyOverlines(uint32_t sum) { return (sum >> 8) & 15; }
+constexpr uint32_t tallyFives(uint32_t sum) { return (sum >> 12) & 15; }
+
+// Index of a pattern code in the traits table: class * 16 + count.
+constexpr int traitsIndex(int code) { return patternClass(code) * 16 + patternCount(code); }
+
+// Sized for every value of the four-bit class field; classes past 13 contribute nothing.
+struct CodeTraitsTable {
+  uint32_t at[16 * 16];
+};
+
+constexpr CodeTraitsTable makeCodeTraits() {
+  CodeTraitsTable t{};
+  for (int cls = 0; cls < CLASS_COUNT; ++cls)
+    for (int count = 0; count < 16; ++count) {
+      // An overline is worth nothing; a line with two four completions ranks as a three.
+      int rank = cls;
+      if (cls == CLASS_OVERLINE)
+        rank = CLASS_NONE;
+      else if (cls == CLASS_FOUR && count == 2)
+        rank = CLASS_THREE_ONE_WAY;
+      int threat = 0;
+      if (cls == CLASS_THREE_ONE_WAY || cls == CLASS_OPEN_THREE) threat = THREAT_THREE;
+      if (cls == CLASS_FOUR) threat = THREAT_FOUR;
+      if (cls == CLASS_OPEN_FOUR) threat = THREAT_OPEN_FOUR;
+      if (cls == CLASS_FIVE) threat = THREAT_FIVE;
+      const int fours = cls == CLASS_FOUR ? count : cls == CLASS_OPEN_FOUR ? 1 : 0;
+      const int threes = cls == CLASS_THREE_ONE_WAY || cls == CLASS_OPEN_THREE ? 1 : 0;
+      const int overlines = cls == CLASS_OVERLINE ? 1 : 0;
+      const int fives = cls == CLASS_FIVE ? 1 : 0;
+      t.at[cls * 16 + count] = static_cast<uint32_t>(rank | threat << 4 | fours << 8 |
+                                                     threes << 12 | overlines << 16 | fives << 20);
+    }
+  return t;
+}
+inline constexpr CodeTraitsTable CODE_TRAITS = makeCodeTraits();
+
+// Recheck entries store a point as c * RECHECK_STRIDE + r.
+constexpr int RECHECK_STRIDE = 20;
+
+// Steps from coordinate x (0..n-1) moving by dx before leaving 0..n-1; "unbounded" when dx is 0.
+constexpr int stepsOnAxis(int x, int dx, int n) {
+  return dx > 0 ? n - 1 - x : dx < 0 ? x : MAX_SIDE;
+}
+
+// Steps from (r, c) in direction (dr, dc) that stay inside the window.
+constexpr int stepsInside(int r, int c, int dr, int dc, int n) {
+  return std::min(stepsOnAxis(r, dr, n), stepsOnAxis(c, dc, n));
+}
+
+// Marks of one update: bit d of at[r][c] asks for direction d of (r, c) to be recomputed.
+// Bit c of columns[r] says that at[r][c] holds marks of this update; other entries are stale,
+// so nothing has to be cleared beyond the column masks.
+struct Marks {
+  uint8_t at[MAX_SIDE][MAX_SIDE];
+  uint32_t columns[MAX_SIDE];
+
+  void mark(int r, int c, uint8_t bits) {
+    const uint32_t column = 1u << c;
+    if (columns[r] & column) {
+      at[r][c] |= bits;
+    } else {
+      columns[r] |= column;
+      at[r][c] = bits;
+    }
+  }
+};
+
+// The line-array set for the Renju test, built from `board` at most once per update: the board
+// does not change during an update and the test hands the set back as it found it.
+struct RenjuLines {
+  LineArrays lines;
+  bool built;
+};
+
+// Marks all four directions of the changed cell (r, c) and, along each of the eight rays, the
+// points within reach that can see it: a walk stops at the first stone whose colour differs
+// from the first stone it passed, since beyond it neither colour's view reaches (r, c).
+void markAroundChange(const BoardState& b, int r, int c, int reach, Marks& marks) {
+  const int n = b.windowSize;
+  marks.mark(r, c, ALL_DIRECTIONS);
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    const uint8_t bit = static_cast<uint8_t>(1u << d);
+    for (int sign = -1; sign <= 1; sign += 2) {
+      const int dr = sign * STEP_R[d];
+      const int dc = sign * STEP_C[d];
+      const int step = sign * STEP_CELL[d];
+      const int limit = std::min(reach, stepsInside(r, c, dr, dc, n));
+      int rr = r;
+      int cc = c;
+      int cell = boardIndex(r, c);
+      int firstStone = 0;
+      for (int t = 1; t <= limit; ++t) {
+        rr += dr;
+        cc += dc;
+        cell += step;
+        const int v = b.board[cell];
+        if (v != 0) {
+          if (firstStone == 0)
+            firstStone = v;
+          else if (v != firstStone)
+            break;
+        }
+        marks.mark(rr, cc, bit);
+      }
+    }
+  }
+}
+
+// Pair index and threat level of (r, c) for both colours from its direction codes; under Renju
+// the values of a point forbidden to +1 become 0.
+void storePointValues(int r, int c, RenjuLines& renju) {
+  PatternState& ps = engine.patterns;
+  const bool renjuRule = engine.board.renjuRule != 0;
+  for (int ci = 0; ci < 2; ++ci) {
+    const int* codes = ps.patternCode[ci][r][c];
+    const uint32_t t0 = CODE_TRAITS.at[traitsIndex(codes[0])];
+    const uint32_t t1 = CODE_TRAITS.at[traitsIndex(codes[1])];
+    const uint32_t t2 = CODE_TRAITS.at[traitsIndex(codes[2])];
+    const uint32_t t3 = CODE_TRAITS.at[traitsIndex(codes[3])];
+    // The two largest ranks of four, without branches.
+    const uint32_t r0 = traitRank(t0), r1 = traitRank(t1), r2 = traitRank(t2), r3 = traitRank(t3);
+    const uint32_t high01 = std::max(r0, r1), low01 = std::min(r0, r1);
+    const uint32_t high23 = std::max(r2, r3), low23 = std::min(r2, r3);
+    const uint32_t best = std::max(high01, high23);
+    const uint32_t second = std::max(std::min(high01, high23), std::max(low01, low23));
+    int threat = static_cast<int>(
+        std::max(std::max(traitThreat(t0), traitThreat(t1)), std::max(traitThreat(t2), traitThreat(t3))));
+    int pair = PAIR_INDEX.at[best][second];
+    const uint32_t tally = (t0 >> TRAIT_TALLY_SHIFT) + (t1 >> TRAIT_TALLY_SHIFT) +
+                           (t2 >> TRAIT_TALLY_SHIFT) + (t3 >> TRAIT_TALLY_SHIFT);
+    if (ci == 0 && renjuRule && tallyFives(tally) == 0) {
+      if (tallyFours(tally) > 1 || tallyOverlines(tally) > 0) {
+        pair = 0;
+        threat = 0;
+      } else if (tallyThrees(tally) > 1) {
+        // Whether the threes are real can change with distant stones: test again next time.
+        engine.recheck.points.push_back(c * RECHECK_STRIDE + r);
+        if (!renju.built) {
+          buildLineArrays(renju.lines);
+          renju.built = true;
+        }
+        if (forbiddenKind(renju.lines, r, c) != NOT_FORBIDDEN) {
+          pair = 0;
+          threat = 0;
+        }
+      }
+    }
+    ps.pointPair[ci][r][c] = pair;
+    ps.threatLevel[ci][r][c] = threat;
+  }
+}
+
+}  // namespace
+
+void updatePointDirection(int r, int c, int direction) {
+  BoardState& b = engine.board;
+  const int n = b.windowSize;
+  int* point = &b.board[boardIndex(r, c)];
+  const int q = linePosition(direction, r, c, n).position;
+  const int step = STEP_CELL[direction];
+  // Steps backwards and forwards along the line that stay inside the window.
+  const int back = stepsInside(r, c, -STEP_R[direction], -STEP_C[direction], n);
+  const int ahead = stepsInside(r, c, STEP_R[direction], STEP_C[direction], n);
+  // Offsets from the point that the classifier may read: window cells from -before to after,
+  // OFF_BOARD further out as far as the buffer reaches.
+  const int first = std::max(-CLASSIFIER_REACH, -q - LINE_SENTINELS);
+  const int last = std::min(CLASSIFIER_REACH, n + 1 - q);
+  const int before = std::min(CLASSIFIER_REACH, back);
+  const int after = std::min(CLASSIFIER_REACH, ahead);
+
+  *point = 1;
+  LineBuffer line;
+  int* around = &line.at(q);
+  for (int t = first; t < -before; ++t) around[t] = OFF_BOARD;
+  for (int t = -before; t <= after; ++t) around[t] = point[t * step];
+  for (int t = after + 1; t <= last; ++t) around[t] = OFF_BOARD;
+  engine.patterns.patternCode[0][r][c][direction] = classifyLine(line, q);
+  *point = -1;
+  around[0] = -1;
+  engine.patterns.patternCode[1][r][c][direction] = classifyLine(line, q);
+  *point = 0;
+}
+
+void updatePatterns() {
+  const BoardState& b = engine.board;
+  PatternState& ps = engine.patterns;
+  RenjuRecheck& recheck = engine.recheck;
+  const int n = b.windowSize;
+
+  // 1. Reach of a change.
+  const int reach = (b.exactFiveRule != 0 || b.renjuRule != 0) ? EXACT_REACH : FREE_REACH;
+
+  // 2. No marks yet.
+  Marks marks;
+  std::memset(marks.columns, 0, sizeof marks.columns);
+
+  // 3. Changed cells, found row by row against the snapshot, mark what can see them.
+  for (int r = 0; r < n; ++r) {
+    const int* row = &b.board[boardIndex(r, 0)];
+    const int* seen = ps.lastBoard[r];
+    if (std::memcmp(row, seen, static_cast<size_t>(n) * sizeof(int)) == 0) continue;
+    for (int c = 0; c < n; ++c)
+      if (row[c] != seen[c]) markAroundChange(b, r, c, reach, marks);
+  }
+
+  // 4. Renju: every point that had two threes is tested again.
+  if (b.renjuRule != 0) {
+    // Each point enters the list at most once per update, so this capacity is never outgrown.
+    if (recheck.points.capacity() < MAX_POINTS) recheck.points.reserve(MAX_POINTS);
+    if (recheck.pending.capacity() < MAX_POINTS) recheck.pending.reserve(MAX_POINTS);
+    recheck.pending.swap(recheck.points);
+    recheck.points.clear();
+    for (const int p : recheck.pending) {
+      const int r = p % RECHECK_STRIDE;
+      const int c = p / RECHECK_STRIDE;
+      if (r < n && c < n) marks.mark(r, c, ALL_DIRECTIONS);
+    }
+  }
+
+  // 5. Recompute the marked directions of empty points, row by row, and refresh the snapshot.
+  RenjuLines renju;
+  renju.built = false;
+  for (int r = 0; r < n; ++r) {
+    uint32_t columns = marks.columns[r];
+    if (columns == 0) continue;
+    const int* row = &b.board[boardIndex(r, 0)];
+    std::memcpy(ps.lastBoard[r], row, static_cast<size_t>(n) * sizeof(int));
+    for (; columns != 0; columns &= columns - 1) {
+      const int c = std::countr_zero(columns);
+      if (row[c] != 0) continue;
+      const uint8_t bits = marks.at[r][c];
+      for (int d = 0; d < DIRECTIONS; ++d)
+        if (bits & (1u << d)) updatePointDirection(r, c, d);
+      // 6. Point values for both colours.
+      storePointValues(r, c, renju);
+    }
+  }
+}
+
+void invalidatePatterns() {
+  const BoardState& b = engine.board;
+  PatternState& ps = engine.patterns;
+  const int n = b.windowSize;
+  // A snapshot value that differs from every cell forces a full recomputation.
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const int v = b.board[boardIndex(r, c)];
+      ps.lastBoard[r][c] = v == 0 ? 1 : v == 1 ? -1 : 0;
+    }
+  updatePatterns();
+}

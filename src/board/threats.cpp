@@ -1,7 +1,129 @@
-// Stub: replaced by the detectors.
 #include "board/threats.h"
 
-int hasOpenFour(const LineBuffer&, int) { return 0; }
-int hasOpenFourAt(const LineArrays&, int, int) { return 0; }
-uint32_t findFour(const LineBuffer&, int) { return 0; }
-uint32_t findOpenThree(const LineBuffer&, int) { return 0; }
+#include <algorithm>
+
+#include "board/board.h"
+#include "engine_state.h"
+
+// Every condition below is an && chain evaluated left to right: a read two or more cells past
+// a window happens only after the cell before it was found empty or own, so no read ever goes
+// past the two sentinels at either end of the buffer. Keep the order of the terms.
+
+namespace {
+
+constexpr int FOUR_RUN = 4;
+constexpr int FIVE_RUN = 5;
+
+int windowSum(const LineBuffer& b, int first, int length) {
+  int sum = 0;
+  for (int i = 0; i < length; ++i) sum += b.at(first + i);
+  return sum;
+}
+
+// Offset of the one empty cell of a window already known to hold length - 1 stones.
+int emptyOffset(const LineBuffer& b, int first, int length) {
+  int k = 0;
+  while (k < length && b.at(first + k) != 0) ++k;
+  return k;
+}
+
+}  // namespace
+
+int hasOpenFour(const LineBuffer& b, int q) {
+  const int a = b.at(q);
+  if (a == 0) return 0;
+  const int n = engine.board.windowSize;
+  const bool exact = exactMode(a);
+  const int last = std::min(q, n - FOUR_RUN);
+  for (int u = std::max(q - 3, 0); u <= last; ++u) {
+    if (windowSum(b, u, FOUR_RUN) != FOUR_RUN * a) continue;
+    if (!exact) {
+      if (b.at(u - 1) == 0 && b.at(u + 4) == 0) return 1;
+    } else if (b.at(u - 1) == 0 && b.at(u + 4) == 0 && b.at(u - 2) != a && b.at(u + 5) != a) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int hasOpenFourAt(const LineArrays& lines, int r, int c) {
+  LineBuffer line;
+  for (int direction = 0; direction < DIRECTIONS; ++direction) {
+    const int q = extractLineThrough(lines, direction, r, c, line);
+    if (hasOpenFour(line, q)) return 1;
+  }
+  return 0;
+}
+
+uint32_t findFour(const LineBuffer& b, int q) {
+  const int a = b.at(q);
+  if (a == 0) return 0;
+  const int n = engine.board.windowSize;
+  const bool exact = exactMode(a);
+  const int last = std::min(q, n - FIVE_RUN);
+  for (int w = std::max(q - 4, 0); w <= last; ++w) {
+    if (windowSum(b, w, FIVE_RUN) != FOUR_RUN * a) continue;
+    // Exact mode: an own stone beside the window means six, or a five already made.
+    if (exact && (b.at(w - 1) == a || b.at(w + 5) == a)) continue;
+    switch (emptyOffset(b, w, FIVE_RUN)) {
+      case 0:  // .XXXX
+        if (!exact) return b.at(w + 5) == 0 ? pointList2(w + 5, w) : pointList1(w);
+        return b.at(w + 5) == 0 && b.at(w + 6) != a ? pointList2(w, w + 5) : pointList1(w);
+      case 1:  // X.XXX, the second completion of X.XXX.X
+        if (b.at(w + 5) == 0 && b.at(w + 6) == a && (!exact || b.at(w + 7) != a) && q >= w + 2)
+          return pointList2(w + 5, w + 1);
+        return pointList1(w + 1);
+      case 2:  // XX.XX, the second completion of XX.XX.XX
+        if (b.at(w + 5) == 0 && b.at(w + 6) == a && b.at(w + 7) == a &&
+            (!exact || b.at(w + 8) != a) && q >= w + 3)
+          return pointList2(w + 5, w + 2);
+        return pointList1(w + 2);
+      case 3:  // XXX.X, the second completion of XXX.X.XXX
+        if (b.at(w + 5) == 0 && b.at(w + 6) == a && b.at(w + 7) == a && b.at(w + 8) == a &&
+            (!exact || b.at(w + 9) != a) && q == w + 4)
+          return pointList2(w + 5, w + 3);
+        return pointList1(w + 3);
+      default:  // XXXX.
+        if (b.at(w - 1) == 0 && (!exact || b.at(w - 2) != a)) return pointList2(w + 4, w - 1);
+        return pointList1(w + 4);
+    }
+  }
+  return 0;
+}
+
+uint32_t findOpenThree(const LineBuffer& b, int q) {
+  const int a = b.at(q);
+  if (a == 0) return 0;
+  const int n = engine.board.windowSize;
+  const bool exact = exactMode(a);
+  const int last = std::min(q, n - FOUR_RUN);
+  for (int u = std::max(q - 3, 0); u <= last; ++u) {
+    if (windowSum(b, u, FOUR_RUN) != 3 * a) continue;
+    const int k = emptyOffset(b, u, FOUR_RUN);
+    // .XXX is met again as XXX. one window to the right.
+    if (k == 0 || k == FOUR_RUN) continue;
+    if (!exact) {
+      if (k == 3) {
+        if (b.at(u - 1) == 0 && b.at(u - 2) == 0 && b.at(u + 4) != a)
+          return b.at(u + 4) == 0 ? pointList2(u + 3, u - 1) : pointList3(u + 3, u - 2, u - 1);
+        if (b.at(u - 1) == 0 && b.at(u - 2) != 0 && b.at(u - 2) != a && b.at(u + 4) == 0)
+          return pointList3(u + 4, u - 1, u + 3);
+      } else if (b.at(u - 1) == 0 && b.at(u + 4) == 0) {
+        return pointList3(u + 4, u - 1, u + k);
+      }
+      continue;
+    }
+    if (k == 3) {
+      if (b.at(u - 1) == 0 && b.at(u - 2) == 0 && b.at(u - 3) != a && b.at(u + 4) == 0 &&
+          b.at(u + 5) != a)
+        return pointList2(u + 3, u - 1);
+      if (b.at(u - 1) == 0 && b.at(u - 2) == 0 && b.at(u - 3) != a && b.at(u + 4) != a)
+        return pointList3(u + 3, u - 2, u - 1);
+      if (b.at(u - 1) == 0 && b.at(u - 2) != a && b.at(u + 4) == 0 && b.at(u + 5) != a)
+        return pointList3(u + 4, u - 1, u + 3);
+    } else if (b.at(u - 1) == 0 && b.at(u + 4) == 0 && b.at(u - 2) != a && b.at(u + 5) != a) {
+      return pointList3(u + 4, u - 1, u + k);
+    }
+  }
+  return 0;
+}

@@ -1,5 +1,12 @@
 #include "protocol/settings.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine_state.h"
 #include "protocol/default_params.h"
 
 void resetSettings(Settings& settings) {
@@ -9,4 +16,129 @@ void resetSettings(Settings& settings) {
   settings.maxNode = 0;
   settings.computeVcf = 1;
   for (int i = 0; i < PARAM_COUNT; ++i) settings.params[i] = DEFAULT_PARAMS[i];
+}
+
+void applyInfo(const char* key, int64_t value) {
+  Settings& s = engine.settings;
+  BoardState& b = engine.board;
+  if (std::strcmp(key, "timeout_turn") == 0) {
+    s.timeoutTurn = value == 0 ? TIMEOUT_TURN_FOR_ZERO : value;
+  } else if (std::strcmp(key, "timeout_match") == 0) {
+    s.timeLeft = value == 0 ? TIME_LEFT_FOR_ZERO_MATCH : value;
+  } else if (std::strcmp(key, "time_left") == 0) {
+    s.timeLeft = value;
+  } else if (std::strcmp(key, "rule") == 0) {
+    // Bit 0 asks for exactly five, bit 2 for Renju; both together keep the rule as it is.
+    switch (value & RULE_MASK) {
+      case 0: b.exactFiveRule = 0; b.renjuRule = 0; break;
+      case 1: b.exactFiveRule = 1; b.renjuRule = 0; break;
+      case 4: b.exactFiveRule = 0; b.renjuRule = 1; break;
+      default: break;
+    }
+  } else if (std::strcmp(key, "static") == 0) {
+    s.staticWindow = static_cast<int>(value % 2);  // keeps the sign: -1 also means whole board
+  } else if (std::strcmp(key, "max_node") == 0) {
+    s.maxNode = value;
+  } else if (std::strcmp(key, "compute_vcf") == 0) {
+    s.computeVcf = static_cast<int32_t>(static_cast<uint32_t>(value));
+  }
+  // max_memory, game_type, evaluate, folder and every other key change nothing.
+}
+
+namespace {
+
+// Longest item of the parameter file that can be a number; longer ones count as not a number.
+constexpr int MAX_ITEM_LENGTH = 4095;
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+bool isItemSeparator(int ch) {
+  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f';
+}
+
+// A whole item in decimal notation: optional sign, digits with an optional fraction, optional
+// exponent. Anything else (words, hexadecimal, "inf") is not a number.
+bool parseDecimal(const char* text, double& value) {
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0;
+  while (isDigit(*p)) ++p, ++digits;
+  if (*p == '.') {
+    ++p;
+    while (isDigit(*p)) ++p, ++digits;
+  }
+  if (digits == 0) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    int exponentDigits = 0;
+    while (isDigit(*p)) ++p, ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  if (*p != '\0') return false;
+  value = std::strtod(text, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool loadParameterFile(const char* path) {
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return false;
+  double* params = engine.settings.params;
+  int count = 0;  // the count runs on across lines
+  char item[MAX_ITEM_LENGTH + 1];
+  int ch = std::getc(file);
+  while (ch != EOF) {
+    // Empty lines and lines that begin with '#' hold nothing.
+    bool lineDone = ch == '\n' || ch == '#';
+    while (ch != EOF && ch != '\n') {
+      if (lineDone || isItemSeparator(ch)) {
+        ch = std::getc(file);
+        continue;
+      }
+      int length = 0;
+      bool valid = true;
+      while (ch != EOF && ch != '\n' && !isItemSeparator(ch)) {
+        if (length < MAX_ITEM_LENGTH && ch != '\0') {
+          item[length++] = static_cast<char>(ch);
+        } else {
+          valid = false;
+        }
+        ch = std::getc(file);
+      }
+      item[length] = '\0';
+      double value = 0;
+      if (valid && parseDecimal(item, value)) {
+        if (count < PARAM_COUNT) params[count++] = value;
+      } else {
+        // The rest of the line is dropped; the entry this item would have filled becomes 0 and
+        // the next line starts on that same entry.
+        if (count < PARAM_COUNT) params[count] = 0;
+        lineDone = true;
+      }
+    }
+    if (ch == '\n') ch = std::getc(file);
+  }
+  std::fclose(file);
+  // The file holds only the weight part of these two entries; the threat unit is added here.
+  for (int entry : THREAT_UNIT_ENTRIES) params[entry] += THREAT_UNIT;
+  return true;
+}
+
+bool loadParameterFile() {
+  constexpr int NAME_ROOM = 32;
+  char path[MAX_EXECUTABLE_PATH + 1 + NAME_ROOM];
+  const ssize_t length = readlink("/proc/self/exe", path, MAX_EXECUTABLE_PATH + 1);
+  if (length <= 0 || length > MAX_EXECUTABLE_PATH) return false;
+  path[length] = '\0';
+  char* lastSeparator = std::strrchr(path, '/');
+  char* nameStart = lastSeparator == nullptr ? path : lastSeparator + 1;
+  std::strcpy(nameStart, PARAMETER_FILE_NAME);
+  return loadParameterFile(path);
+}
+
+void loadParameterArguments(int count, const char* const* arguments) {
+  const int taken = count < PARAM_COUNT ? count : PARAM_COUNT;
+  for (int k = 0; k < taken; ++k) engine.settings.params[k] = std::strtod(arguments[k], nullptr);
 }

@@ -35,3 +35,25 @@ struct Settings {
 
 // Puts every setting (and `params`) to its built-in value.
 void resetSettings(Settings& settings);
+
+// INFO values that stand for something else.
+inline constexpr int64_t TIMEOUT_TURN_FOR_ZERO = 200;
+inline constexpr int64_t TIME_LEFT_FOR_ZERO_MATCH = 99999999;
+// INFO rule: the value AND 5 selects the rule set.
+inline constexpr int64_t RULE_MASK = 5;
+
+// One INFO line: sets the engine setting of `key` (case-sensitive); unknown keys do nothing.
+void applyInfo(const char* key, int64_t value);
+
+inline constexpr const char* PARAMETER_FILE_NAME = "zbconfig.txt";
+inline constexpr int MAX_EXECUTABLE_PATH = 1000;
+
+// Reads the parameter file into `params` and then adds one threat unit to entries 156 and 157.
+// Returns false (and changes nothing) when the file cannot be opened.
+bool loadParameterFile(const char* path);
+// The same with "zbconfig.txt" in the directory of the running executable.
+bool loadParameterFile();
+
+// Command-line parameters: argument k goes to entry k (text that is no number gives 0); at most
+// PARAM_COUNT are taken.
+void loadParameterArguments(int count, const char* const* arguments);

@@ -3,6 +3,7 @@
 // the stop state through which the timer, YXSTOP and the node limit end a think.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -40,6 +41,14 @@ void requestStop();
 
 // Resets the stop state (called by the command loop as it starts a think).
 void resetStopState();
+
+// Body of the timer thread: polls every millisecond until the stop state leaves 0 or the budget
+// is spent, raising `thirdUsed` after a third of it; then sets the stop state to 2.
+void timerMain();
+
+// Starts `body` on a new detached thread with at least `stackBytes` of stack; false when the
+// system refuses a thread.
+bool startDetachedThread(void (*body)(), std::size_t stackBytes);
 
 // Starts the timer, runs the move decision, makes sure the timer has ended; returns the point.
 int runWithTimer();

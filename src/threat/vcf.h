@@ -14,16 +14,31 @@ struct VcfKeyHash {
   size_t operator()(const std::u16string& key) const;
 };
 
+// Results besides a winning point index: no win (and nothing was cut off by depth), and
+// no win found with the question still open. Both are relative to N = windowSize.
+constexpr int vcfNoWin(int n) { return n * n; }
+constexpr int vcfUndecided(int n) { return n * n + 1; }
+
+// Memo entry, one int: the result (a point index, N*N or N*N+1) in the low 16 bits and the
+// depth (1..5) of the node that stored it above them, i.e. result + 65536 * depth.
+inline constexpr int VCF_DEPTH_TAG = 65536;
+
 struct VcfState {
-  LineArrays vcfLines;  // the window with the trial stones of the line being searched
-  std::u16string vcfKey;  // moveCodes (point index + N): attacker move, defender reply, ...
+  LineArrays vcfLines;     // the window with the trial stones of the line being searched
+  std::u16string vcfKey;   // moveCodes (point index + N): attacker move, defender reply, ...
   std::unordered_map<std::u16string, int, VcfKeyHash> vcfMemo;  // result + 65536 * depth
-  bool vcfComplete;       // the running level has cut nothing off so far
+  bool vcfComplete;        // the running level has cut nothing off so far
   std::u16string scratch;  // canonical key under construction
+  // Measurement aids (tests and benchmarks): calls made so far, and a switch that bypasses
+  // the memo.
+  int64_t nodes = 0;
+  bool memoDisabled = false;
 };
 
 // Attacker moves sorted to the even positions, defender replies to the odd ones.
 std::u16string canonicalKey(const std::u16string& key);
+// The same, written into `out` (which keeps its capacity).
+void canonicalKeyInto(const std::u16string& key, std::u16string& out);
 
 // Point index of the attacker's winning first move, or N*N (no win) / N*N+1 (undecided).
 int vcfSearch(int outermost, int side, int depth);

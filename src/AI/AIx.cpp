@@ -1,0 +1,288 @@
+#include "AI/AIx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "AI/move_gen.h"
+#include "AI/trans_table.h"
+#include "Value/ValueW.h"
+#include "Value/edge_cost.h"
+#include "board/patterns.h"
+#include "engine_state.h"
+#include "protocol/think_control.h"
+
+namespace {
+
+inline constexpr int NO_TABLE_SCORE = -32768;  // a stored score that counts as no entry
+inline constexpr int RANK_CARRY_STEP = 15;     // every 15 list positions cost one more ply
+inline constexpr int ROOT_ALPHA_ABORT = -20000;
+
+void saveSnapshot(int ply) {
+  std::memcpy(&engine.search.patternSnapshots[ply], &engine.patterns, sizeof(PatternState));
+}
+void restoreSnapshot(int ply) {
+  std::memcpy(&engine.patterns, &engine.search.patternSnapshots[ply], sizeof(PatternState));
+}
+
+int truncatedParam(int index) { return static_cast<int>(engine.settings.params[index]); }
+
+// Keeps the N-best list sorted, highest score first, after move x scored v.
+void updateNBest(int x, int v) {
+  SearchState& s = engine.search;
+  const int n = std::min(engine.game.nbestCount, MAX_NBEST);
+  NBestEntry* list = s.nbestList;
+  int j = -1;
+  for (int i = 0; i < n; ++i)
+    if (list[i].move == x || list[i].move == -1) {
+      j = i;
+      break;
+    }
+  if (j < 0 && v > list[n - 1].score) j = n - 1;
+  if (j < 0) return;
+  const int d = v - list[j].score;
+  list[j] = {x, v, s.iterationCount};
+  if (d > 0)
+    for (; j > 0 && list[j].score > list[j - 1].score; --j) std::swap(list[j], list[j - 1]);
+  else if (d < 0)
+    for (; j < n - 1 && list[j].score < list[j + 1].score; ++j) std::swap(list[j], list[j + 1]);
+}
+
+// A stone of colour m on point x, and taking it back; keeps the hash and the ply.
+void makeMove(int m, int x) {
+  SearchState& s = engine.search;
+  BoardState& b = engine.board;
+  const int n = b.windowSize;
+  s.searchPly += 1;
+  s.maxReachedDepth = std::max(s.maxReachedDepth, s.searchPly);
+  engine.table.positionHash ^= zobristKey(m, x);
+  b.board[boardIndex(x % n, x / n)] = m;
+  b.stoneCount += 1;
+}
+void unmakeMove(int m, int x) {
+  SearchState& s = engine.search;
+  BoardState& b = engine.board;
+  const int n = b.windowSize;
+  b.stoneCount -= 1;
+  b.board[boardIndex(x % n, x / n)] = 0;
+  s.searchPly -= 1;
+  engine.table.positionHash ^= zobristKey(m, x);
+}
+
+}  // namespace
+
+void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int beta, int isRoot,
+               int rankSum) {
+  SearchState& s = engine.search;
+  StopControl& stop = engine.stop;
+  const int m = sideToMove();
+  const int alphaIn = alpha;
+  const int betaIn = beta;
+
+  // 1. Node limit: one stop request per move.
+  if (engine.settings.maxNode != 0 && stop.nodeCount >= engine.settings.maxNode &&
+      !s.nodeLimitHit) {
+    requestStop();
+    s.nodeLimitHit = 1;
+  }
+  // 2. Stop.
+  if (searchMustStop()) {
+    out = {0, -1};
+    return;
+  }
+  // 3. Count the node.
+  stop.nodeCount += 1;
+
+  // 4. Table probe.
+  int hashMove = -1;
+  if (const TTEntry* e = probeTable(); e != nullptr && e->score != NO_TABLE_SCORE) {
+    if (e->depth < static_cast<int>(depth)) {
+      hashMove = e->move;
+    } else if (e->bound == BOUND_EXACT) {
+      out = {e->score, e->move};
+      return;
+    } else if (e->bound == BOUND_UPPER) {
+      if (e->score <= alpha) {
+        out = {e->score, -1};
+        return;
+      }
+      if (!isRoot) beta = std::min(e->score + 1, beta);
+      hashMove = e->move;
+    } else if (e->bound == BOUND_LOWER) {
+      if (e->score >= beta) {
+        out = {e->score, -1};
+        return;
+      }
+      hashMove = e->move;
+    } else {
+      hashMove = e->move;
+    }
+  }
+
+  // 5. Initial best.
+  int best = NO_MOVE_SCORE;
+  int bestMove = -1;
+  int bound = BOUND_UPPER;
+  const int ply = s.searchPly;
+
+  // 6. Leaf; a ply beyond the snapshot room is searched as a leaf too.
+  if (depth <= 0 || ply >= SNAPSHOT_PLIES) {
+    saveSnapshot(ply);
+    updatePatterns();
+    int score = static_cast<int>(-evaluatePosition(-m));
+    if (score >= DECIDED_SCORE) score = WIN_SCORE - ply;
+    if (score <= -DECIDED_SCORE) score = ply - WIN_SCORE;
+    restoreSnapshot(ply);
+    if (stop.stopState.load(std::memory_order_relaxed) == STOP_RUNNING)
+      storeTable(score, -1, BOUND_EXACT, 0.0, 0);
+    out = {score, -1};
+    return;
+  }
+
+  // 7. Interior node: current patterns and the move list.
+  saveSnapshot(ply);
+  updatePatterns();
+  MoveGenFrame frame;
+  SearchResult listResult{0, -1};
+  const MoveListOutcome outcome = buildMoveList(frame, hashMove, isRoot, depth, listResult);
+  if (outcome == MoveListOutcome::NodeResult) {
+    out = listResult;
+    return;
+  }
+  if (outcome == MoveListOutcome::WinResult) {
+    restoreSnapshot(ply);
+    out = listResult;
+    return;
+  }
+  const int k = std::min(frame.count, maxMoves);
+
+  // 8. Child settings.
+  const int childLimit =
+      s.branchDenominator == 1
+          ? std::min(maxMoves * s.branchNumerator + 1, maxMoves)
+          : std::min(maxMoves * s.branchNumerator / s.branchDenominator + 1, maxMoves);
+  const double weight = engine.settings.params[REDUCTION_WEIGHT];
+  double baseReduction =
+      k > 0 ? (1.0 - weight) + weight * std::log(static_cast<double>(k)) /
+                                   std::log(static_cast<double>(s.branchBase))
+            : 0.0;
+  if (baseReduction < 0) baseReduction = 0;
+
+  const int threeCost = truncatedParam(THREE_COST);
+  const int fourCost = truncatedParam(FOUR_COST);
+  const int n = engine.board.windowSize;
+  const bool nbestRoot = isRoot && engine.game.nbestCount > 0;
+  const int nbestLast = std::min(engine.game.nbestCount, MAX_NBEST) - 1;
+  bool principal = false;
+  int carry = rankSum;
+
+  // 9. Move loop.
+  for (int i = 0; i < k; ++i) {
+    const int x = selectMove(frame, i);
+    makeMove(m, x);
+
+    // 9.3 Rank carry: a further whole ply for late moves.
+    carry += i;
+    int extra = 0;
+    if (carry >= RANK_CARRY_STEP) {
+      extra = carry / RANK_CARRY_STEP;
+      carry %= RANK_CARRY_STEP;
+    }
+    double reduction = baseReduction + extra;
+
+    // 9.4 Move cost: threats made, and the edge cost at the root.
+    int cost = frame.moverLevel[x] == THREAT_FOUR    ? fourCost
+               : frame.moverLevel[x] == THREAT_THREE ? threeCost
+                                                     : 0;
+    if (isRoot) cost += rootEdgeCost(x % n, x / n);
+
+    // 9.5 Child search: PVS null window, full-window re-search, reduction re-search.
+    int v = 0;
+    SearchResult child{0, -1};
+    for (;;) {
+      const double childDepth = depth - reduction;
+      bool fullWindow = true;
+      if (!principal) {
+        alphaBeta(child, childLimit, childDepth, -cost - beta, -cost - alpha, 0, carry);
+        v = -cost - child.score;
+      } else {
+        alphaBeta(child, childLimit, childDepth, -cost - alpha - 1, -cost - alpha, 0, carry);
+        v = -cost - child.score;
+        fullWindow = false;
+        if (v <= alpha) break;
+        if (v >= beta) {
+          if (v >= DECIDED_SCORE) break;
+        } else {
+          alphaBeta(child, childLimit, childDepth, -cost - beta, -cost - alpha, 0, carry);
+          v = -cost - child.score;
+          fullWindow = true;
+        }
+      }
+      if (fullWindow && (v >= DECIDED_SCORE || v <= alpha)) break;
+      if (v > best && extra > 0 && !stop.searchAborted.load(std::memory_order_relaxed)) {
+        reduction -= extra;
+        extra = 0;
+        continue;
+      }
+      break;
+    }
+
+    // 9.6 Unmake.
+    unmakeMove(m, x);
+
+    // 9.7 Abort: unwind without storing or restoring.
+    if (stop.searchAborted.load(std::memory_order_relaxed)) {
+      if (!isRoot) {
+        out = {ROOT_ALPHA_ABORT, -1};
+      } else if (i == 0) {
+        out = s.rootBest;
+      } else if (best > -DECIDED_SCORE) {
+        out = {best, bestMove};
+      } else {
+        out = {ROOT_ALPHA_ABORT, x};
+      }
+      return;
+    }
+
+    if (!nbestRoot) {
+      // 9.8 Bookkeeping.
+      if (v > best) best = v;
+      if (v > alpha) {
+        bestMove = x;
+        bound = BOUND_EXACT;
+        alpha = v;
+        principal = true;
+      }
+      if (v >= DECIDED_SCORE) break;
+      if (alpha >= beta) {
+        bound = BOUND_LOWER;
+        break;
+      }
+    } else {
+      // 9.9 Root in N-best mode.
+      if (stop.stopState.load(std::memory_order_relaxed) == STOP_RUNNING) updateNBest(x, v);
+      if (v > best) {
+        best = v;
+        bestMove = x;
+        bound = BOUND_EXACT;
+      }
+      if (v > alpha) {
+        principal = true;
+        alpha = std::max(alpha, s.nbestList[nbestLast].score);
+      }
+      if (s.nbestList[nbestLast].score >= DECIDED_SCORE) break;
+    }
+  }
+
+  // 10. Exit: decided scores hold at any later depth.
+  if (stop.stopState.load(std::memory_order_relaxed) == STOP_RUNNING) {
+    const bool decided = (best >= DECIDED_SCORE && best > alphaIn) ||
+                         (best <= -DECIDED_SCORE && best < betaIn);
+    if (decided)
+      storeTable(best, bestMove, BOUND_EXACT, depth, DECIDED_DEPTH_BONUS);
+    else
+      storeTable(best, bestMove, bound, depth, 0);
+  }
+  restoreSnapshot(ply);
+  out = {best, bestMove};
+}

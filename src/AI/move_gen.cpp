@@ -1,0 +1,254 @@
+#include "AI/move_gen.h"
+
+#include <cstring>
+#include <utility>
+
+#include "AI/trans_table.h"
+#include "board/threats.h"
+#include "engine_state.h"
+#include "internal_check.h"
+
+namespace {
+
+struct Offset {
+  int dr;
+  int dc;
+};
+
+// The neighbourhood of a stone: the 8 points at distance 1, the ring of 16 at distance 2 and
+// the 8 points at distance 3 along the four lines.
+inline constexpr Offset NEIGHBOUR_OFFSETS[NEIGHBOUR_OFFSET_COUNT] = {
+    {-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1},
+    {-2, -2}, {-2, -1}, {-2, 0}, {-2, 1}, {-2, 2}, {-1, -2}, {-1, 2}, {0, -2},
+    {0, 2},   {1, -2},  {1, 2},  {2, -2}, {2, -1}, {2, 0},  {2, 1},  {2, 2},
+    {-3, -3}, {-3, 0},  {-3, 3}, {0, -3}, {0, 3},  {3, -3}, {3, 0},  {3, 3},
+};
+
+// The eight directions of the freedom count.
+inline constexpr Offset RAYS[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                   {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+inline constexpr int FREEDOM_REACH = 4;
+
+// Boosts and penalties of the list building.
+inline constexpr int OPEN_THREE_DEFENCE_BOOST = 10000;
+inline constexpr int OUTSIDE_ROOT_FILTER_PENALTY = 5000;
+inline constexpr int OPEN_FOUR_ANSWER_BOOST = 3000;
+inline constexpr int OPEN_FOUR_IGNORE_PENALTY = 5000;
+inline constexpr int HASH_MOVE_KEY = 100;
+
+// Move score bands: ordinary scores are listed with key s - PROVEN_BASE (always negative);
+// the bands above the immediate win are a reserved encoding of proven values.
+inline constexpr int IMMEDIATE_WIN_MIN = 500000;
+inline constexpr int IMMEDIATE_WIN_MAX = 49999999;
+inline constexpr int SKIPPED_BAND_MIN = 100000000;
+inline constexpr int SKIPPED_BAND_MAX = 299985000;
+inline constexpr int PROVEN_BAND_MIN = 300015000;
+inline constexpr int PROVEN_BASE = 300000000;
+
+inline constexpr int ABORTED_ROOT_SCORE = -20000;
+inline constexpr int ROOT_FILTER_CHECK_LINE = 1007;
+
+int freedomOf(const MoveGenFrame& frame, int j) {
+  const int n = engine.board.windowSize;
+  const int r = j % n, c = j / n;
+  int freedom = 1;
+  for (const Offset ray : RAYS)
+    for (int k = 1; k <= FREEDOM_REACH; ++k) {
+      const int rr = r + k * ray.dr, cc = c + k * ray.dc;
+      if (rr < 0 || rr >= n || cc < 0 || cc >= n) break;
+      if (engine.board.board[boardIndex(rr, cc)] == -frame.mover) break;
+      ++freedom;
+    }
+  return freedom;
+}
+
+int cachedFreedom(MoveGenFrame& frame, int j) {
+  if (frame.freedom[j] == 0) frame.freedom[j] = freedomOf(frame, j);
+  return frame.freedom[j];
+}
+
+// First list position of the greatest sort key.
+int bestListPosition(const MoveGenFrame& frame) {
+  int best = 0;
+  for (int i = 1; i < frame.count; ++i)
+    if (frame.listKey[i] > frame.listKey[best]) best = i;
+  return best;
+}
+
+// Adds the defence boost to the points that stop the opponent's open three next to q (the
+// opponent's open-four point); the first line with such a three decides.
+void boostOpenThreeDefence(MoveGenFrame& frame, int q) {
+  const int n = engine.board.windowSize;
+  const int opponent = -frame.mover;
+  const int r = q % n, c = q / n;
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    LineBuffer line;
+    const int pos = boardLineThrough(d, r, c, line);
+    uint32_t points = 0;
+    if (line.at(pos + 1) == opponent)
+      points = findOpenThree(line, pos + 1);
+    else if (line.at(pos - 1) == opponent)
+      points = findOpenThree(line, pos - 1);
+    else
+      continue;
+    if (points == 0) continue;
+    for (int k = 0; k < pointListSize(points); ++k) {
+      const WindowPoint p = pointOnLine(d, r, c, pointListAt(points, k), n);
+      frame.moveScore[pointIndex(p.r, p.c, n)] += OPEN_THREE_DEFENCE_BOOST;
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+int moveScoreAt(int mover, int r, int c) {
+  const double* params = engine.settings.params;
+  const PatternState& pt = engine.patterns;
+  return static_cast<int>(params[ORDER_WEIGHT_OWN + pt.pointPair[colourIndex(mover)][r][c]] +
+                          params[ORDER_WEIGHT_OPP + pt.pointPair[colourIndex(-mover)][r][c]]);
+}
+
+int boardLineThrough(int direction, int r, int c, LineBuffer& out) {
+  const int n = engine.board.windowSize;
+  const int* board = engine.board.board;
+  out.at(-2) = out.at(-1) = OFF_BOARD;
+  for (int q = 0; q < n; ++q) {
+    const WindowPoint p = pointOnLine(direction, r, c, q, n);
+    out.at(q) = p.r >= 0 && p.r < n && p.c >= 0 && p.c < n ? board[boardIndex(p.r, p.c)] : OFF_BOARD;
+  }
+  out.at(n) = out.at(n + 1) = OFF_BOARD;
+  return linePosition(direction, r, c, n).position;
+}
+
+MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, double depth,
+                              SearchResult& result) {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
+  const int points = n * n;
+  const int m = b.stoneCount % 2 == 0 ? 1 : -1;
+  const int own = colourIndex(m), opp = colourIndex(-m);
+  frame.mover = m;
+  frame.count = 0;
+  std::memset(frame.near, 0, sizeof(int) * points);
+  std::memset(frame.moveScore, 0, sizeof(int) * points);
+  std::memset(frame.moverLevel, 0, sizeof(int) * points);
+  std::memset(frame.freedom, 0, sizeof(int) * points);
+
+  // 1. Neighbourhood of every stone.
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      if (b.board[boardIndex(r, c)] == 0) continue;
+      for (const Offset o : NEIGHBOUR_OFFSETS) {
+        const int rr = r + o.dr, cc = c + o.dc;
+        if (rr >= 0 && rr < n && cc >= 0 && cc < n) frame.near[pointIndex(rr, cc, n)] = 1;
+      }
+    }
+
+  // 2. Move scores, urgent points and the opponent's open-four point.
+  int urgent = 0, openFourPoint = -1, maxOwn = 0, maxOpp = 0;
+  for (int j = 0; j < points; ++j) {
+    const int r = j % n, c = j / n;
+    if (!frame.near[j] || b.board[boardIndex(r, c)] != 0) continue;
+    const int s = moveScoreAt(m, r, c);
+    frame.moveScore[j] = s;
+    const int ownLevel = engine.patterns.threatLevel[own][r][c];
+    const int oppLevel = engine.patterns.threatLevel[opp][r][c];
+    if (oppLevel > maxOpp) maxOpp = oppLevel;
+    if (s <= 0) continue;
+    if (oppLevel == THREAT_FIVE || ownLevel >= THREAT_OPEN_FOUR)
+      ++urgent;
+    else if (oppLevel == THREAT_OPEN_FOUR)
+      openFourPoint = j;
+    frame.moverLevel[j] = ownLevel;
+    if (ownLevel > maxOwn) maxOwn = ownLevel;
+  }
+
+  // 3. Win test: a five, or an open four the opponent cannot outpace with a five.
+  const bool win = maxOwn == THREAT_FIVE || (maxOwn == THREAT_OPEN_FOUR && maxOpp <= THREAT_OPEN_FOUR);
+
+  // 4. Defence boost against the open three behind the opponent's open-four point.
+  if (urgent == 0 && openFourPoint >= 0) boostOpenThreeDefence(frame, openFourPoint);
+
+  // 5. List building.
+  for (int j = 0; j < points; ++j) {
+    const int r = j % n, c = j / n;
+    if (!frame.near[j] || b.board[boardIndex(r, c)] != 0) continue;
+    int s = frame.moveScore[j];
+    if (isRoot && !engine.search.candidateMask[BOARD_STRIDE * r + c]) s -= OUTSIDE_ROOT_FILTER_PENALTY;
+    if (openFourPoint >= 0)
+      s += frame.moverLevel[j] >= THREAT_FOUR ? OPEN_FOUR_ANSWER_BOOST : -OPEN_FOUR_IGNORE_PENALTY;
+    if (s <= 0) continue;
+    int key;
+    if (j == hashMove) {
+      key = HASH_MOVE_KEY;
+    } else if (s >= IMMEDIATE_WIN_MIN && s <= IMMEDIATE_WIN_MAX) {
+      result = {WIN_SCORE - engine.search.searchPly, j};
+      if (engine.stop.stopState.load(std::memory_order_relaxed) == STOP_RUNNING)
+        storeTable(result.score, j, BOUND_EXACT, depth, 0);
+      return MoveListOutcome::NodeResult;
+    } else if (s >= PROVEN_BAND_MIN) {
+      result = {s - PROVEN_BASE, j};
+      return MoveListOutcome::NodeResult;
+    } else if (s >= SKIPPED_BAND_MIN && s <= SKIPPED_BAND_MAX) {
+      continue;
+    } else {
+      key = s - PROVEN_BASE;
+    }
+    frame.listMove[frame.count] = j;
+    frame.listKey[frame.count] = key;
+    ++frame.count;
+  }
+
+  // 6. Win test passed: the best listed move wins at once.
+  if (win) {
+    result = {WIN_SCORE, frame.count > 0 ? frame.listMove[bestListPosition(frame)] : -1};
+    return MoveListOutcome::WinResult;
+  }
+
+  // 7. An urgent point leaves only the best move.
+  if (urgent > 0 && frame.count > 0) {
+    const int best = bestListPosition(frame);
+    frame.listMove[0] = frame.listMove[best];
+    frame.listKey[0] = frame.listKey[best];
+    frame.count = 1;
+  }
+
+  // 8. Root rules of the driver's filter.
+  if (isRoot) {
+    const SearchState& st = engine.search;
+    if (st.candidateCount < 1) {
+      engine.stop.searchAborted = true;
+      result = {ABORTED_ROOT_SCORE, -1};
+      return MoveListOutcome::NodeResult;
+    }
+    if (st.candidateCount == 1) {
+      engine.stop.searchAborted = true;
+      for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+          if (st.candidateMask[BOARD_STRIDE * r + c]) {
+            result = {st.rootBest.score, pointIndex(r, c, n)};
+            return MoveListOutcome::NodeResult;
+          }
+      reportInternalCheck("0", "AI/AIx", ROOT_FILTER_CHECK_LINE);
+      result = {ABORTED_ROOT_SCORE, -1};
+      return MoveListOutcome::NodeResult;
+    }
+  }
+
+  // 9. The list goes to the node.
+  return MoveListOutcome::List;
+}
+
+int selectMove(MoveGenFrame& frame, int i) {
+  int best = i;
+  for (int k = i + 1; k < frame.count; ++k) {
+    if (frame.listKey[k] > frame.listKey[best] ||
+        (frame.listKey[k] == frame.listKey[best] &&
+         cachedFreedom(frame, frame.listMove[k]) > cachedFreedom(frame, frame.listMove[best])))
+      best = k;
+  }
+  std::swap(frame.listMove[i], frame.listMove[best]);
+  std::swap(frame.listKey[i], frame.listKey[best]);
+  return frame.listMove[i];
+}

@@ -1,0 +1,172 @@
+#include "Value/ValueW.h"
+
+#include <cmath>
+
+#include "AI/move_gen.h"
+#include "board/line_class.h"
+#include "board/threats.h"
+#include "engine_state.h"
+#include "internal_check.h"
+
+namespace {
+
+// Neighbours of a stone with the direction of the line that joins them.
+struct Neighbour {
+  int dr;
+  int dc;
+  int direction;
+};
+inline constexpr Neighbour NEIGHBOURS[8] = {
+    {0, -1, 0}, {0, 1, 0}, {-1, 0, 1}, {1, 0, 1}, {-1, 1, 2}, {1, -1, 2}, {-1, -1, 3}, {1, 1, 3},
+};
+
+// Penalty of a stone with no blocked neighbour (isolated), and of a crowded one: b - 3 from 5 on.
+inline constexpr int ISOLATED_PENALTY = 5;
+inline constexpr int CROWDED_FROM = 5;
+inline constexpr int CROWDED_OFFSET = 3;
+
+// Decoding of the weighted sum. Ordinary sums stay inside (-HALF_UNIT, HALF_UNIT); each
+// decisive mark moves the sum by whole threat units.
+inline constexpr double HALF_UNIT = 32768.0;
+inline constexpr double THREAT_UNIT_VALUE = 65536.0;
+inline constexpr int MOVER_FIVE_BAND = -2048;      // k at or below: the side to move makes five
+inline constexpr int MOVER_STRONG_BAND = -8;       // k at or below: open four, double four, ...
+inline constexpr int IDLE_FIVE_BAND = 256;         // k at or above: the side that moved threatens five
+inline constexpr double FIVE_WEIGHT_THRESHOLD = 16777216.0;  // 2^24: a five point of the idle side
+inline constexpr double FOUR_THREE_THRESHOLD = 32768.0;      // a four-three point of the side to move
+inline constexpr double DECIDED_VALUE = 15000.0;
+inline constexpr int BAND_CHECK_LINE = 270;
+
+bool inWindow(int r, int c, int n) { return r >= 0 && r < n && c >= 0 && c < n; }
+
+// Isolation and crowding of the stones: positive when the side to move's stones suffer more.
+int shapeTerm(int s, int t) {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
+  int shape = 0;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const int owner = b.board[boardIndex(r, c)];
+      if (owner == 0) continue;
+      int blocked = 0;
+      for (const Neighbour nb : NEIGHBOURS) {
+        const int rr = r + nb.dr, cc = c + nb.dc;
+        if (!inWindow(rr, cc, n) || b.board[boardIndex(rr, cc)] != 0 ||
+            patternClass(engine.patterns.patternCode[colourIndex(owner)][rr][cc][nb.direction]) ==
+                CLASS_NONE)
+          ++blocked;
+      }
+      const int penalty = blocked == 0 ? ISOLATED_PENALTY
+                          : blocked >= CROWDED_FROM ? blocked - CROWDED_OFFSET
+                                                    : 0;
+      if (owner == t) shape += penalty;
+      if (owner == s) shape -= penalty;
+    }
+  return shape;
+}
+
+// The first four through the stone at (r, c), in direction order: its first completion point,
+// as a point index, or -1 when the stone makes no four.
+int firstFourAnswer(int r, int c) {
+  const int n = engine.board.windowSize;
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    LineBuffer line;
+    const int q = boardLineThrough(d, r, c, line);
+    const uint32_t points = findFour(line, q);
+    if (points > 0) {
+      const WindowPoint p = pointOnLine(d, r, c, pointListAt(points, 0), n);
+      return pointIndex(p.r, p.c, n);
+    }
+  }
+  return -1;
+}
+
+// Whether s's forced answer to t's four at p leaves t's four-three standing: the answer makes
+// no four of s's own.
+bool fourThreeStands(int p, int s, int t) {
+  const int n = engine.board.windowSize;
+  int* board = engine.board.board;
+  const int pr = p % n, pc = p / n;
+  // 1. t plays p.
+  board[boardIndex(pr, pc)] = t;
+  // 2. Where s must answer the four.
+  const int d = firstFourAnswer(pr, pc);
+  bool stands = false;
+  if (d >= 0) {
+    // 3-4. s answers there; the four-three stands unless that answer is a four.
+    const int dr = d % n, dc = d / n;
+    board[boardIndex(dr, dc)] = s;
+    stands = firstFourAnswer(dr, dc) < 0;
+    // 5. Take both stones back.
+    board[boardIndex(dr, dc)] = 0;
+  }
+  board[boardIndex(pr, pc)] = 0;
+  return stands;
+}
+
+}  // namespace
+
+double evaluatePosition(int side) {
+  const BoardState& b = engine.board;
+  const PatternState& pt = engine.patterns;
+  const double* params = engine.settings.params;
+  const double* idle = params + EVAL_WEIGHT_IDLE;
+  const double* toMove = params + EVAL_WEIGHT_TO_MOVE;
+  const int n = b.windowSize;
+  const int s = side, t = -side;
+  const int si = colourIndex(s), ti = colourIndex(t);
+
+  // 1. Shape term.
+  const int shape = shapeTerm(s, t);
+
+  // 2. Weight sums over the empty points, row by row.
+  double idleSum = 0, toMoveSum = 0;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      if (b.board[boardIndex(r, c)] != 0) continue;
+      idleSum += idle[pt.pointPair[si][r][c]];
+      toMoveSum += toMove[pt.pointPair[ti][r][c]];
+    }
+  const double v = idleSum - toMoveSum;
+  const double tempo = params[TEMPO_OFFSET];
+  const double shapeWeight = params[SHAPE_WEIGHT];
+
+  // 3. Ordinary positions.
+  if (v > -HALF_UNIT && v < HALF_UNIT) return v - tempo + shapeWeight * shape;
+
+  // 4. Decisive band: count the threat units.
+  const int k = static_cast<int>(std::floor((v + HALF_UNIT) / THREAT_UNIT_VALUE));
+  if (k <= MOVER_FIVE_BAND) return -DECIDED_VALUE;
+  if (k >= IDLE_FIVE_BAND) {
+    // 5. Forced block of s's five point.
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) {
+        if (b.board[boardIndex(r, c)] != 0 || idle[pt.pointPair[si][r][c]] < FIVE_WEIGHT_THRESHOLD)
+          continue;
+        if (b.renjuRule && moveScoreAt(t, r, c) < 0) return DECIDED_VALUE;
+        int* board = engine.board.board;
+        board[boardIndex(r, c)] = t;
+        ++engine.board.stoneCount;
+        updatePatterns();
+        const double u = evaluatePosition(t);
+        board[boardIndex(r, c)] = 0;
+        --engine.board.stoneCount;
+        return -u;
+      }
+    return DECIDED_VALUE;
+  }
+  if (k <= MOVER_STRONG_BAND) return -DECIDED_VALUE;
+  if (k >= 0) {
+    reportInternalCheck("0", "Value/ValueW", BAND_CHECK_LINE);
+    return -DECIDED_VALUE;
+  }
+
+  // 6. Four-three verification of t's -k four-three points.
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      if (b.board[boardIndex(r, c)] != 0 || toMove[pt.pointPair[ti][r][c]] < FOUR_THREE_THRESHOLD)
+        continue;
+      if (fourThreeStands(pointIndex(r, c, n), s, t)) return -DECIDED_VALUE;
+    }
+  return (v - THREAT_UNIT_VALUE * k) - tempo + shapeWeight * shape;
+}

@@ -1,0 +1,428 @@
+#include "protocol/command_loop.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <chrono>
+#include <thread>
+
+#include "AI/trans_table.h"
+#include "decision/think_driver.h"
+#include "engine_state.h"
+
+std::mutex outputMutex;
+
+void reply(const char* format, ...) {
+  std::lock_guard<std::mutex> lock(outputMutex);
+  va_list arguments;
+  va_start(arguments, format);
+  std::vprintf(format, arguments);
+  va_end(arguments);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+bool orderBoardStones(const BoardStone* stones, int count, GameRecord& game) {
+  int ownCount = 0;
+  for (int i = 0; i < count; ++i) ownCount += stones[i].own ? 1 : 0;
+  const int opponentCount = count - ownCount;
+  game.recordLength = 0;
+  bool ownFirst;
+  if (opponentCount == ownCount) {
+    ownFirst = true;
+  } else if (opponentCount == ownCount + 1) {
+    ownFirst = false;
+  } else {
+    return false;
+  }
+  // Each colour keeps the order of its lines; the first player's stones take the even indexes.
+  int nextOwn = ownFirst ? 0 : 1;
+  int nextOpponent = ownFirst ? 1 : 0;
+  for (int i = 0; i < count; ++i) {
+    int& next = stones[i].own ? nextOwn : nextOpponent;
+    if (next < MAX_RECORD) game.gameRecord[next] = stones[i].code;
+    next += 2;
+  }
+  game.recordLength = count < MAX_RECORD ? count : MAX_RECORD;
+  return true;
+}
+
+namespace {
+
+// The table is 256 MiB of zero-filled static memory. Backed by huge pages where the system offers
+// them on request, it is filled by the search with a few hundred page faults instead of 65000.
+void adviseHugePages() {
+  constexpr uintptr_t HUGE_PAGE = uintptr_t{2} << 20;
+  const auto first = reinterpret_cast<uintptr_t>(engine.table.buckets);
+  const uintptr_t last = first + sizeof engine.table.buckets;
+  const uintptr_t start = (first + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const uintptr_t end = last & ~(HUGE_PAGE - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// Clears the table to zero bytes. Its whole pages are handed back to the system, which gives them
+// back zero-filled when they are next touched: no 256 MiB write per game, and no memory held
+// between games. The partial pages at both ends get an ordinary clear, and so does the whole
+// table where the system refuses.
+void zeroTable() {
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0) {
+    clearTransTable();
+    return;
+  }
+  auto* bytes = reinterpret_cast<unsigned char*>(engine.table.buckets);
+  const std::size_t size = sizeof engine.table.buckets;
+  const auto page = static_cast<uintptr_t>(pageSize);
+  const auto first = reinterpret_cast<uintptr_t>(bytes);
+  const uintptr_t start = (first + page - 1) & ~(page - 1);
+  const uintptr_t end = (first + size) & ~(page - 1);
+  if (end <= start || madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) != 0) {
+    clearTransTable();
+    return;
+  }
+  std::memset(bytes, 0, start - first);
+  std::memset(reinterpret_cast<void*>(end), 0, first + size - end);
+}
+
+}  // namespace
+
+void newGame() {
+  static const bool advised = (adviseHugePages(), true);
+  (void)advised;
+  drawZobristKeys();
+  zeroTable();
+}
+
+namespace {
+
+constexpr int LINE_STORAGE = MAX_LINE_LENGTH + 1;
+
+enum class LineStatus { Line, TooLong, EndOfInput };
+
+// One line up to its newline. A longer line is read to its end all the same and reported as too
+// long, so that no part of it is ever taken for a command.
+LineStatus readLine(std::FILE* input, char* line) {
+  int length = 0;
+  bool tooLong = false;
+  int ch;
+  while ((ch = std::getc(input)) != EOF && ch != '\n') {
+    if (length < MAX_LINE_LENGTH) {
+      line[length++] = static_cast<char>(ch);
+    } else {
+      tooLong = true;
+    }
+  }
+  line[length] = '\0';
+  if (ch == EOF && length == 0 && !tooLong) return LineStatus::EndOfInput;
+  return tooLong ? LineStatus::TooLong : LineStatus::Line;
+}
+
+// Blanks of the line parsers; a carriage return before the newline is one of them.
+bool isBlank(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';
+}
+
+// Reads the argument formats of the protocol: a blank meets any run of blanks, a number skips
+// the blanks before it, a comma must meet a comma. Numbers too large for their type saturate.
+struct Scanner {
+  const char* p;
+
+  void skipBlanks() {
+    while (isBlank(*p)) ++p;
+  }
+
+  // "%s": a word without blanks, cut to `capacity` - 1 characters.
+  bool word(char* out, int capacity) {
+    skipBlanks();
+    if (*p == '\0') return false;
+    int length = 0;
+    while (*p != '\0' && !isBlank(*p)) {
+      if (length < capacity - 1) out[length++] = *p;
+      ++p;
+    }
+    out[length] = '\0';
+    return true;
+  }
+
+  // "%lld" when [low, high] is the 64-bit range, "%d" when it is the 32-bit one.
+  bool integer(int64_t& value, int64_t low, int64_t high) {
+    skipBlanks();
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (*p < '0' || *p > '9') return false;
+    uint64_t magnitude = 0;
+    const uint64_t cap = uint64_t{1} << 63;  // enough to saturate either way
+    while (*p >= '0' && *p <= '9') {
+      const uint64_t digit = static_cast<uint64_t>(*p++ - '0');
+      magnitude = magnitude > (cap - digit) / 10 ? cap : magnitude * 10 + digit;
+    }
+    if (negative) {
+      value = magnitude >= static_cast<uint64_t>(-(low + 1)) + 1 ? low
+                                                                  : -static_cast<int64_t>(magnitude);
+    } else {
+      value = magnitude >= static_cast<uint64_t>(high) ? high : static_cast<int64_t>(magnitude);
+    }
+    return true;
+  }
+
+  bool integer32(int& value) {
+    int64_t wide = 0;
+    if (!integer(wide, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) {
+      return false;
+    }
+    value = static_cast<int>(wide);
+    return true;
+  }
+
+  bool literal(char ch) {
+    if (*p != ch) return false;
+    ++p;
+    return true;
+  }
+
+  // "%d,%d".
+  bool pair(int& a, int& b) { return integer32(a) && literal(',') && integer32(b); }
+};
+
+enum class Flow { Continue, Quit };
+
+// The board size was set by a valid START or RECTSTART.
+bool haveBoard() {
+  if (engine.game.boardSize != 0) return true;
+  reply("ERROR No board yet: START or RECTSTART comes first.");
+  return false;
+}
+
+void startThink() {
+  // A YXSTOP read from here on belongs to this think, even before its timer runs.
+  resetStopState();
+  engine.stop.thinking.store(true);
+  // With no thread to be had, think on this one: the move is late but never missing.
+  if (!startDetachedThread(thinkMain, THINK_STACK_BYTES)) thinkMain();
+}
+
+bool insideBoard(int x, int y) {
+  const int size = engine.game.boardSize;
+  return x >= 0 && x < size && y >= 0 && y < size;
+}
+
+void startCommand(Scanner& args) {
+  GameRecord& game = engine.game;
+  game.recordLength = 0;
+  engine.board.exactFiveRule = 0;
+  int size = 0;
+  if (args.integer32(size) && size >= MIN_BOARD_SIZE && size <= MAX_BOARD_SIZE) {
+    game.boardSize = size;
+    newGame();
+    reply("OK");
+  } else {
+    reply("ERROR Size error.");
+  }
+}
+
+void rectStartCommand(Scanner& args) {
+  int width = 0, height = 0;
+  if (!args.pair(width, height) || width != height || width < MIN_BOARD_SIZE ||
+      width > MAX_BOARD_SIZE) {
+    reply("ERROR Size error.");
+    return;
+  }
+  engine.game.recordLength = 0;
+  engine.board.exactFiveRule = 0;
+  engine.game.boardSize = width;
+  newGame();
+  reply("OK");
+}
+
+void turnCommand(Scanner& args) {
+  if (!haveBoard()) return;
+  GameRecord& game = engine.game;
+  int x = 0, y = 0;
+  if (!args.pair(x, y)) {
+    reply("ERROR Turn error: expected the point as two numbers x,y.");
+    return;
+  }
+  if (!insideBoard(x, y)) {
+    reply("ERROR Turn error: %d,%d is outside the %dx%d board.", x, y, game.boardSize,
+          game.boardSize);
+    return;
+  }
+  if (game.recordLength >= MAX_RECORD) {
+    reply("ERROR Turn error: the game record is full.");
+    return;
+  }
+  const int code = x + POINT_CODE_STRIDE * y;
+  for (int i = 0; i < game.recordLength; ++i) {
+    if (game.gameRecord[i] == code) {
+      reply("ERROR Turn error: %d,%d is already occupied.", x, y);
+      return;
+    }
+  }
+  game.gameRecord[game.recordLength++] = code;
+  startThink();
+}
+
+// Reads the block up to its DONE line (a line starting with D or d) whatever it holds; a bad
+// stone spoils the whole block, and no move is made on a position the manager did not send.
+Flow boardCommand(std::FILE* input, char* line) {
+  GameRecord& game = engine.game;
+  BoardStone stones[MAX_RECORD];
+  bool taken[MAX_RECORD] = {};
+  int count = 0;
+  char error[128] = "";
+  for (;;) {
+    const LineStatus status = readLine(input, line);
+    if (status == LineStatus::EndOfInput) return Flow::Quit;
+    if (status == LineStatus::Line && (line[0] == 'D' || line[0] == 'd')) break;
+    if (error[0] != '\0') continue;
+    if (status == LineStatus::TooLong) {
+      std::snprintf(error, sizeof error, "ERROR Board error: a stone line is too long.");
+      continue;
+    }
+    Scanner stone{line};
+    stone.skipBlanks();
+    if (*stone.p == '\0') continue;  // blank lines carry nothing
+    int x = 0, y = 0, c = 0;
+    if (!stone.pair(x, y) || !stone.literal(',') || !stone.integer32(c)) {
+      std::snprintf(error, sizeof error, "ERROR Board error: a stone line is not x,y,c.");
+      continue;
+    }
+    if (game.boardSize == 0) continue;  // reported below
+    if (!insideBoard(x, y)) {
+      std::snprintf(error, sizeof error, "ERROR Board error: %d,%d is outside the board.", x, y);
+      continue;
+    }
+    const int code = x + POINT_CODE_STRIDE * y;
+    if (taken[code]) {
+      std::snprintf(error, sizeof error, "ERROR Board error: %d,%d is given twice.", x, y);
+      continue;
+    }
+    taken[code] = true;
+    stones[count++] = {code, c == 1};  // any other colour value is the opponent's
+  }
+  if (!haveBoard()) return Flow::Continue;
+  game.recordLength = 0;
+  if (error[0] != '\0') {
+    reply("%s", error);
+    return Flow::Continue;
+  }
+  if (!orderBoardStones(stones, count, game)) {
+    reply("ERROR Board error.");
+    return Flow::Continue;
+  }
+  startThink();
+  return Flow::Continue;
+}
+
+void infoCommand(Scanner& args) {
+  char key[LINE_STORAGE];
+  int64_t value = 0;
+  if (!args.word(key, sizeof key)) return;
+  if (!args.integer(value, std::numeric_limits<int64_t>::min(),
+                    std::numeric_limits<int64_t>::max())) {
+    return;  // a value that is no integer leaves every setting alone
+  }
+  applyInfo(key, value);
+}
+
+void nbestCommand(Scanner& args) {
+  int count = 0;
+  if (!args.integer32(count)) return;
+  engine.game.nbestCount = count < MAX_NBEST ? count : MAX_NBEST;
+}
+
+void aboutCommand() {
+  reply("name=\"%s\", version=\"%s\", author=\"Zembrik developers\", country=\"Europe\", "
+        "email=\"zembrik@example.org\", www=\"https://example.org/zembrik\"",
+        ENGINE_NAME, ENGINE_VERSION);
+}
+
+// Runs one command read while no think runs.
+Flow runCommand(std::FILE* input, char* line) {
+  Scanner args{line};
+  char word[LINE_STORAGE];
+  if (!args.word(word, sizeof word)) return Flow::Continue;  // nothing but blanks
+  char command[LINE_STORAGE];
+  std::strcpy(command, word);
+  for (char* ch = command; *ch != '\0'; ++ch) {
+    if (*ch >= 'a' && *ch <= 'z') *ch = static_cast<char>(*ch - 'a' + 'A');
+  }
+  GameRecord& game = engine.game;
+  if (std::strcmp(command, "START") == 0) {
+    startCommand(args);
+  } else if (std::strcmp(command, "TURN") == 0) {
+    turnCommand(args);
+  } else if (std::strcmp(command, "ZBNBEST") == 0) {
+    nbestCommand(args);
+  } else if (std::strcmp(command, "BEGIN") == 0) {
+    if (haveBoard()) startThink();
+  } else if (std::strcmp(command, "BOARD") == 0) {
+    return boardCommand(input, line);
+  } else if (std::strcmp(command, "END") == 0) {
+    return Flow::Quit;
+  } else if (std::strcmp(command, "RESTART") == 0) {
+    game.recordLength = 0;
+    newGame();
+    reply("OK");
+  } else if (std::strcmp(command, "INFO") == 0) {
+    infoCommand(args);
+  } else if (std::strcmp(command, "ABOUT") == 0) {
+    aboutCommand();
+  } else if (std::strcmp(command, "TAKEBACK") == 0) {
+    if (game.recordLength > 0) --game.recordLength;
+    reply("OK");
+  } else if (std::strcmp(command, "RECTSTART") == 0) {
+    rectStartCommand(args);
+  } else if (std::strcmp(command, "YXSTOP") == 0) {
+    // Nothing to stop.
+  } else {
+    reply("UNKNOWN Command %s is not known.", word);
+  }
+  return Flow::Continue;
+}
+
+bool isStopCommand(const char* line) {
+  Scanner args{line};
+  char word[LINE_STORAGE];
+  if (!args.word(word, sizeof word)) return false;
+  static constexpr char STOP[] = "YXSTOP";
+  for (int i = 0;; ++i) {
+    char ch = word[i];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (ch != STOP[i]) return false;
+    if (ch == '\0') return true;
+  }
+}
+
+// Returns once no think is left to print its move.
+void waitForMove() {
+  while (engine.stop.thinking.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The think thread lowers the flag and prints its move under the output lock.
+  std::lock_guard<std::mutex> lock(outputMutex);
+}
+
+}  // namespace
+
+int commandLoop(std::FILE* input) {
+  char line[LINE_STORAGE];
+  for (;;) {
+    const LineStatus status = readLine(input, line);
+    if (status == LineStatus::EndOfInput) break;
+    if (engine.stop.thinking.load()) {
+      // While thinking only YXSTOP counts; everything else, END included, is dropped unanswered.
+      if (status == LineStatus::Line && isStopCommand(line)) requestStop();
+      continue;
+    }
+    if (status == LineStatus::TooLong) {
+      reply("ERROR Line too long: at most %d characters.", MAX_LINE_LENGTH);
+      continue;
+    }
+    if (runCommand(input, line) == Flow::Quit) break;
+  }
+  waitForMove();
+  return 0;
+}

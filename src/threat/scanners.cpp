@@ -1,0 +1,100 @@
+#include "threat/scanners.h"
+
+#include "board/threats.h"
+#include "engine_state.h"
+
+namespace {
+
+// Point index of position q on the line of `direction` through (r, c) of an N-window.
+int pointAtPosition(int direction, int r, int c, int q, int n) {
+  switch (direction) {
+    case 0: return q * n + r;
+    case 1: return c * n + q;
+    case 2: return r + c + q * (n - 1);
+    default: return (n - 1 - q) * (n + 1) + r - c;
+  }
+}
+
+// Reach of a four along a line: positions q-4 .. q+4 hold every five-run through q.
+constexpr int FOUR_REACH = 4;
+constexpr int FIVE_RUN = 5;
+
+// Whether some five-run through (r, c) on the line of `direction`, with (r, c) taken as
+// holding `colour`, has four stones of that colour and one empty point: without one, findFour
+// answers 0 there, so the line need not be extracted.
+bool fourWindowOnLine(const LineArrays& lines, int direction, int r, int c, int colour, int n) {
+  const LinePosition lp = linePosition(direction, r, c, n);
+  const int* line = lines.cells + lineStart(direction, lp.line);
+  int span[2 * FOUR_REACH + 1];
+  for (int k = 0; k <= 2 * FOUR_REACH; ++k) {
+    const int p = lp.position - FOUR_REACH + k;
+    span[k] = k == FOUR_REACH ? colour : p >= 0 && p < n ? line[p] : OFF_BOARD;
+  }
+  // Five cells summing to 4 * colour are four stones and one empty point (OFF_BOARD is
+  // far too large, and any opponent stone would need a sixth cell to balance).
+  int sum = span[0] + span[1] + span[2] + span[3];
+  for (int w = 0; w < FIVE_RUN; ++w) {
+    sum += span[w + FIVE_RUN - 1];
+    if (sum == 4 * colour) return true;
+    sum -= span[w];
+  }
+  return false;
+}
+
+// Threat report of the completion points of the fours through the stone at (r, c).
+uint32_t pointReport(const LineArrays& lines, int r, int c, int n) {
+  // 1. One findFour answer per direction: row, column, sum line, difference line
+  //    (0 without asking where no five-run through the stone holds four of its colour).
+  const int colour = lines.cells[lineSlot(0, r, c, n)];
+  uint32_t answers[DIRECTIONS];
+  LineBuffer buffer;
+  bool several = false;
+  int found = 0;
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    answers[d] = 0;
+    if (!fourWindowOnLine(lines, d, r, c, colour, n)) continue;
+    const int q = extractLineThrough(lines, d, r, c, buffer);
+    answers[d] = findFour(buffer, q);
+    found += answers[d] != 0;
+    several = several || answers[d] >= POINT_LIST_TWO;
+  }
+  // 2. At most one point per line: none, one, or a double four across lines.
+  if (!several) {
+    if (found == 0) return 0;
+    for (int d = 0; d < DIRECTIONS; ++d)
+      if (answers[d] != 0) {
+        const int p = pointAtPosition(d, r, c, pointListAt(answers[d], 0), n);
+        return static_cast<uint32_t>(p) + (found == 1 ? REPORT_ONE : REPORT_SEVERAL);
+      }
+  }
+  // 3. Some line has two points (open four or in-line double four): its first point.
+  for (int d = 0;; ++d)
+    if (answers[d] >= POINT_LIST_TWO)
+      return static_cast<uint32_t>(pointAtPosition(d, r, c, pointListAt(answers[d], 0), n)) +
+             REPORT_SEVERAL;
+}
+
+}  // namespace
+
+uint32_t fourReplyPoint(const LineArrays& lines, int r, int c) {
+  return pointReport(lines, r, c, engine.board.windowSize);
+}
+
+uint32_t scanFivePoints(const LineArrays& lines, int colour) {
+  const int n = engine.board.windowSize;
+  uint32_t remembered = 0;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      if (lines.cells[lineSlot(0, r, c, n)] != colour) continue;
+      const uint32_t report = pointReport(lines, r, c, n);
+      if (report >= REPORT_SEVERAL) return report;
+      if (report == 0 || report == remembered) continue;
+      if (remembered == 0) {
+        remembered = report;
+        continue;
+      }
+      // A second, different completion point.
+      return report + REPORT_SEVERAL;
+    }
+  return remembered;
+}

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "AI/trans_table.h"
+#include "engine_state.h"
+#include "protocol/random.h"
+#include "support/position.h"
+
+namespace {
+
+// The keys as the generator formula gives them, drawn from a private state.
+uint64_t referenceKey(uint32_t& state) {
+  uint64_t key = 0;
+  for (int shift = 0; shift <= 60; shift += 15) {
+    state = state * 214013u + 2531011u;
+    key ^= static_cast<uint64_t>((state >> 16) & 32767u) << shift;
+  }
+  return key;
+}
+
+class TransTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearTransTable();
+    engine.game.recordLength = 0;
+  }
+  void store(uint64_t hash, int score, int move, int bound, double depth, int bonus = 0) {
+    engine.table.positionHash = hash;
+    storeTable(score, move, bound, depth, bonus);
+  }
+  const TTEntry* probe(uint64_t hash) {
+    engine.table.positionHash = hash;
+    return probeTable();
+  }
+};
+
+TEST_F(TransTableTest, KeysFollowTheGeneratorColourZeroFirst) {
+  seedRandom(MAIN_THREAD_SEED);
+  drawZobristKeys();
+  uint32_t state = MAIN_THREAD_SEED;
+  const uint64_t first = referenceKey(state);
+  EXPECT_EQ(zobristKey(1, 0), first);
+  EXPECT_EQ(zobristKey(1, 1), referenceKey(state));
+  for (int j = 2; j < ZOBRIST_SLOTS; ++j) referenceKey(state);
+  EXPECT_EQ(zobristKey(-1, 0), referenceKey(state));
+  for (int j = 1; j < ZOBRIST_SLOTS - 1; ++j) referenceKey(state);
+  EXPECT_EQ(zobristKey(-1, ZOBRIST_SLOTS - 1), referenceKey(state));
+  EXPECT_EQ(randomState, state);  // exactly 5 draws per key
+  EXPECT_NE(first >> 60, 0u);     // the fifth draw reaches the top bits
+}
+
+TEST_F(TransTableTest, HashIsTheXorOfTheStonesAndDependsOnWindowSize) {
+  seedRandom(MAIN_THREAD_SEED);
+  drawZobristKeys();
+  loadPosition(std::vector<std::string>(15, std::string(15, '.')));
+  EXPECT_EQ(computePositionHash(), 0u);
+
+  loadPosition({"X......", ".......", "..O....", ".......", ".......", ".......", "......."});
+  const uint64_t small = computePositionHash();
+  EXPECT_EQ(small, zobristKey(1, pointIndex(0, 0, 7)) ^ zobristKey(-1, pointIndex(2, 2, 7)));
+
+  loadPosition({"X.......", "........", "..O.....", "........", "........", "........", "........",
+                "........"});
+  EXPECT_NE(computePositionHash(), small);  // (2, 2) has another point index in a larger window
+}
+
+TEST_F(TransTableTest, StoreWritesEveryFieldAndProbeFindsIt) {
+  engine.game.recordLength = 12;
+  store(0xABCDEF0123456789ull, -1234, 77, BOUND_LOWER, 3.7, DECIDED_DEPTH_BONUS);
+  const TTEntry* e = probe(0xABCDEF0123456789ull);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->key, 0xABCDEF0123456789ull);
+  EXPECT_EQ(e->score, -1234);
+  EXPECT_EQ(e->bound, BOUND_LOWER);
+  EXPECT_EQ(e->depth, 13);      // trunc(3.7 + 10)
+  EXPECT_EQ(e->priority, 123);  // trunc(120 + 3.7), without the bonus
+  EXPECT_EQ(e->move, 77);
+  EXPECT_EQ(e, &engine.table.buckets[0x456789 & TT_BUCKET_MASK].slot[0]);
+  EXPECT_EQ(probe(0xABCDEF0123456788ull), nullptr);
+}
+
+TEST_F(TransTableTest, SlotZeroKeepsTheHigherPriority) {
+  const uint64_t a = 0x1234567ull;
+  const uint64_t b = a + TT_BUCKETS;  // same low 23 bits: same bucket
+  const uint64_t c = a + 2 * TT_BUCKETS;
+  const TTBucket& bucket = engine.table.buckets[a & TT_BUCKET_MASK];
+
+  engine.game.recordLength = 30;
+  store(a, 10, 1, BOUND_EXACT, 5.0);  // priority 305
+  store(b, 20, 2, BOUND_UPPER, 0.0);  // priority 300: refused by slot 0
+  EXPECT_EQ(bucket.slot[0].key, a);
+  EXPECT_EQ(bucket.slot[1].key, b);
+  EXPECT_EQ(probe(a)->score, 10);
+  EXPECT_EQ(probe(b)->score, 20);  // both positions coexist
+
+  store(c, 30, 3, BOUND_EXACT, 5.9);  // priority 305: equal priority takes slot 0
+  EXPECT_EQ(bucket.slot[0].key, c);
+  EXPECT_EQ(bucket.slot[1].key, b);
+  EXPECT_EQ(probe(a), nullptr);
+
+  // A later move of the game outranks deeper old entries.
+  engine.game.recordLength = 31;
+  store(a, 40, 4, BOUND_EXACT, 0.0);  // priority 310
+  EXPECT_EQ(bucket.slot[0].key, a);
+}
+
+TEST_F(TransTableTest, EmptySlotZeroIsAlwaysTakenAndClearedSlotsMatchHashZero) {
+  engine.game.recordLength = 0;
+  engine.table.buckets[5].slot[0].priority = 999;  // stale priority of an empty slot
+  store(5, 1, 2, BOUND_EXACT, 1.0);
+  EXPECT_EQ(engine.table.buckets[5].slot[0].key, 5u);
+
+  clearTransTable();
+  const TTEntry* e = probe(0);  // the empty window
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->bound, BOUND_EMPTY);
+  EXPECT_EQ(e->depth, 0);
+  EXPECT_EQ(e->move, 0);
+  EXPECT_EQ(probe(5), nullptr);
+}
+
+}  // namespace

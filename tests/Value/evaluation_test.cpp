@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Value/ValueW.h"
+#include "engine_state.h"
+#include "support/position.h"
+
+namespace {
+
+struct Stone {
+  int r, c;
+  char colour;  // 'X' for +1, 'O' for -1
+};
+
+void load(const std::vector<Stone>& stones, Rule rule = Rule::Free, int n = 15) {
+  std::vector<std::string> rows(n, std::string(n, '.'));
+  for (const Stone& s : stones) rows[s.r][s.c] = s.colour;
+  loadPosition(rows, rule);
+}
+
+// Evaluation of the colour that has just moved, checking that the board is left as found.
+double evaluate() {
+  const int side = engine.board.stoneCount % 2 == 0 ? -1 : 1;
+  int before[BOARD_CELLS];
+  std::memcpy(before, engine.board.board, sizeof before);
+  const int count = engine.board.stoneCount;
+  const double v = evaluatePosition(side);
+  EXPECT_EQ(std::memcmp(before, engine.board.board, sizeof before), 0);
+  EXPECT_EQ(engine.board.stoneCount, count);
+  return v;
+}
+
+// The shape term's share of the value, read by switching its weight off.
+double shapeShare() {
+  double& weight = engine.settings.params[SHAPE_WEIGHT];
+  const double full = evaluate();
+  const double saved = weight;
+  weight = 0;
+  const double without = evaluate();
+  weight = saved;
+  return full - without;
+}
+
+class EvaluationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetSettings(engine.settings); }
+  double shapeWeight() const { return engine.settings.params[SHAPE_WEIGHT]; }
+};
+
+TEST_F(EvaluationTest, EmptyWindowIsTheTempo) {
+  load({});
+  EXPECT_DOUBLE_EQ(evaluatePosition(-1), -engine.settings.params[TEMPO_OFFSET]);
+}
+
+TEST_F(EvaluationTest, ShapeTermPunishesIsolatedAndCrowdedStones) {
+  load({{7, 7, 'X'}});  // isolated stone of the side that moved
+  EXPECT_NEAR(shapeShare(), -5 * shapeWeight(), 1e-9);
+
+  load({{7, 7, 'X'}, {0, 0, 'O'}});  // O moved: its corner stone has 5 blocked neighbours
+  EXPECT_NEAR(shapeShare(), (5 - 2) * shapeWeight(), 1e-9);
+
+  // (0, 1): three neighbours off the window, one stone, and (1, 0) on a sum line too short for
+  // five: blocked too, so b = 5.
+  load({{0, 1, 'X'}, {0, 2, 'X'}, {7, 7, 'O'}});
+  EXPECT_NEAR(shapeShare(), (5 - 2 - 2) * shapeWeight(), 1e-9);
+}
+
+TEST_F(EvaluationTest, SideToMoveWithAFivePointHasWon) {
+  // O to move completes (7, 7).
+  load({{7, 2, 'X'}, {7, 3, 'O'}, {7, 4, 'O'}, {7, 5, 'O'}, {7, 6, 'O'},
+        {2, 2, 'X'}, {2, 12, 'X'}, {12, 2, 'X'}, {12, 12, 'X'}});
+  EXPECT_EQ(evaluate(), -15000);
+}
+
+TEST_F(EvaluationTest, OpenFourOfTheSideThatMovedWinsAfterTheForcedBlock) {
+  load({{7, 4, 'X'}, {7, 5, 'X'}, {7, 6, 'X'}, {7, 7, 'X'}, {2, 2, 'O'}, {2, 12, 'O'}, {12, 12, 'O'}});
+  EXPECT_EQ(evaluate(), 15000);
+}
+
+TEST_F(EvaluationTest, RenjuFiveThreatOnAPointForbiddenToTheFirstPlayer) {
+  // O threatens (7, 7), where X would make six in column 7.
+  const std::vector<Stone> stones = {
+      {7, 2, 'X'}, {7, 3, 'O'}, {7, 4, 'O'}, {7, 5, 'O'}, {7, 6, 'O'}, {4, 7, 'X'}, {5, 7, 'X'},
+      {6, 7, 'X'}, {8, 7, 'X'}, {9, 7, 'X'}, {0, 14, 'O'}, {14, 14, 'O'}};
+  load(stones, Rule::Renju);
+  EXPECT_EQ(evaluate(), 15000);
+  load(stones, Rule::Free);  // the block is legal and stops the five
+  EXPECT_LT(evaluate(), 15000);
+}
+
+TEST_F(EvaluationTest, FourThreeVerification) {
+  // X (to move) has one four-three point (7, 6): a four along row 7 and an open three in
+  // column 6. O must answer at (7, 7).
+  const std::vector<Stone> common = {{7, 3, 'X'}, {7, 4, 'X'}, {7, 5, 'X'}, {5, 6, 'X'},
+                                     {6, 6, 'X'}, {7, 2, 'O'}, {13, 13, 'O'}};
+  std::vector<Stone> counter = common;  // O's answer makes a four in column 7
+  counter.insert(counter.end(), {{4, 7, 'O'}, {5, 7, 'O'}, {6, 7, 'O'}});
+  load(counter);
+  const double v = evaluate();
+  EXPECT_GT(v, -32768);
+  EXPECT_LT(v, 32768);
+
+  std::vector<Stone> plain = common;  // the answer makes nothing
+  plain.insert(plain.end(), {{0, 14, 'O'}, {14, 14, 'O'}, {14, 0, 'O'}});
+  load(plain);
+  EXPECT_EQ(evaluate(), -15000);
+}
+
+}  // namespace

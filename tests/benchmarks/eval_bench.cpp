@@ -1,0 +1,71 @@
+// Leaf evaluation and move generation on a 15 x 15 middle-game position.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "AI/move_gen.h"
+#include "Value/ValueW.h"
+#include "board/patterns.h"
+#include "engine_state.h"
+#include "protocol/settings.h"
+
+namespace {
+
+// 18 stones, X to move, no four-making point for either side.
+const char* const MIDGAME[15] = {
+    "...............", "...............", "...............", "...............",
+    "......X.O......", ".....O.X.......", "....X..O.X.....", ".....OX.O......",
+    "....O..X..O....", "......X.O.X....", ".....O...O.....", "...............",
+    "...............", "...............", "..............."};
+
+void loadMidgame() {
+  resetSettings(engine.settings);
+  BoardState& b = engine.board;
+  for (int& cell : b.board) cell = 0;
+  b.windowSize = 15;
+  b.exactFiveRule = 0;
+  b.renjuRule = 0;
+  clearWindow();
+  int stones = 0;
+  for (int r = 0; r < 15; ++r)
+    for (int c = 0; c < 15; ++c) {
+      const char ch = MIDGAME[r][c];
+      b.board[boardIndex(r, c)] = ch == 'X' ? 1 : ch == 'O' ? -1 : 0;
+      stones += ch != '.';
+    }
+  b.stoneCount = stones;
+  updatePatterns();
+}
+
+void BM_EvaluatePosition(benchmark::State& state) {
+  loadMidgame();
+  const int side = engine.board.stoneCount % 2 == 0 ? -1 : 1;
+  for (auto _ : state) benchmark::DoNotOptimize(evaluatePosition(side));
+}
+BENCHMARK(BM_EvaluatePosition);
+
+void BM_BuildMoveList(benchmark::State& state) {
+  loadMidgame();
+  engine.search.searchPly = 0;
+  static MoveGenFrame frame;
+  SearchResult result{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(buildMoveList(frame, -1, 0, 1.0, result));
+    benchmark::DoNotOptimize(frame.count);
+  }
+  state.counters["moves"] = frame.count;
+}
+BENCHMARK(BM_BuildMoveList);
+
+void BM_BuildAndSelectTen(benchmark::State& state) {
+  loadMidgame();
+  static MoveGenFrame frame;
+  SearchResult result{};
+  for (auto _ : state) {
+    buildMoveList(frame, -1, 0, 1.0, result);
+    for (int i = 0; i < 10 && i < frame.count; ++i) benchmark::DoNotOptimize(selectMove(frame, i));
+  }
+}
+BENCHMARK(BM_BuildAndSelectTen);
+
+}  // namespace

@@ -1,0 +1,184 @@
+// INFO settings, the parameter file and command-line parameters.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine_state.h"
+#include "protocol/default_params.h"
+#include "protocol/settings.h"
+#include "support/engine_process.h"
+
+namespace {
+
+constexpr double BUILT_IN_THREAT_ENTRY = 65575.5;
+
+class Settings_ : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetSettings(engine.settings);
+    engine.board.exactFiveRule = 0;
+    engine.board.renjuRule = 0;
+  }
+  double param(int i) const { return engine.settings.params[i]; }
+};
+
+using InfoSettings = Settings_;
+using ParameterFile = Settings_;
+using ParameterArguments = Settings_;
+
+TEST_F(InfoSettings, BuiltInValues) {
+  const Settings& s = engine.settings;
+  EXPECT_EQ(s.timeoutTurn, 30000000);
+  EXPECT_EQ(s.timeLeft, 30000000);
+  EXPECT_EQ(s.staticWindow, 1);
+  EXPECT_EQ(s.maxNode, 0);
+  EXPECT_EQ(s.computeVcf, 1);
+  EXPECT_EQ(param(156), BUILT_IN_THREAT_ENTRY);
+  EXPECT_EQ(param(157), BUILT_IN_THREAT_ENTRY);
+  EXPECT_EQ(param(RELOAD_SWITCH), 0);
+  EXPECT_EQ(param(REDUCTION_WEIGHT), 0.9);
+}
+
+TEST_F(InfoSettings, TimeKeysWithTheirSpecialZeroes) {
+  const Settings& s = engine.settings;
+  applyInfo("timeout_turn", 0);
+  EXPECT_EQ(s.timeoutTurn, 200);
+  applyInfo("timeout_turn", 5000);
+  EXPECT_EQ(s.timeoutTurn, 5000);
+  applyInfo("timeout_match", 0);
+  EXPECT_EQ(s.timeLeft, 99999999);
+  applyInfo("timeout_match", 180000);
+  EXPECT_EQ(s.timeLeft, 180000);
+  applyInfo("time_left", 0);
+  EXPECT_EQ(s.timeLeft, 0);
+  applyInfo("time_left", -5);
+  EXPECT_EQ(s.timeLeft, -5);
+}
+
+TEST_F(InfoSettings, RuleValueSelectsTheRuleSetByBitsZeroAndTwo) {
+  struct Step {
+    int64_t value;
+    int exactFive, renju;
+  };
+  // Applied in order: value 5 keeps whatever the previous step left.
+  const Step steps[] = {{1, 1, 0}, {4, 0, 1}, {5, 0, 1}, {0, 0, 0}, {9, 1, 0}, {5, 1, 0},
+                        {2, 0, 0}, {12, 0, 1}, {8, 0, 0}, {-1, 0, 0}, {-4, 0, 1}};
+  for (const Step& s : steps) {
+    applyInfo("rule", s.value);
+    EXPECT_EQ(engine.board.exactFiveRule, s.exactFive) << s.value;
+    EXPECT_EQ(engine.board.renjuRule, s.renju) << s.value;
+  }
+}
+
+TEST_F(InfoSettings, StaticKeepsTheSignOfItsValue) {
+  const std::pair<int64_t, int> cases[] = {{0, 0}, {3, 1}, {-1, -1}, {-4, 0}, {2, 0}, {1, 1}};
+  for (const auto& [value, expected] : cases) {
+    applyInfo("static", value);
+    EXPECT_EQ(engine.settings.staticWindow, expected) << value;
+  }
+}
+
+TEST_F(InfoSettings, NodeLimitAndVcfSwitch) {
+  applyInfo("max_node", 123456789012LL);
+  EXPECT_EQ(engine.settings.maxNode, 123456789012LL);
+  applyInfo("compute_vcf", 0);
+  EXPECT_EQ(engine.settings.computeVcf, 0);
+  applyInfo("compute_vcf", (int64_t{1} << 32) + 7);  // low 32 bits
+  EXPECT_EQ(engine.settings.computeVcf, 7);
+}
+
+TEST_F(InfoSettings, OtherKeysChangeNothing) {
+  for (const char* key : {"Rule", "TIMEOUT_TURN", "max_memory", "game_type", "evaluate",
+                          "folder", "time_left_", ""}) {
+    applyInfo(key, 1);
+  }
+  EXPECT_EQ(engine.settings.timeoutTurn, DEFAULT_TIMEOUT_TURN);
+  EXPECT_EQ(engine.settings.timeLeft, DEFAULT_TIME_LEFT);
+  EXPECT_EQ(engine.board.exactFiveRule, 0);
+}
+
+TEST_F(ParameterFile, NumbersFillEntriesInOrderThenTheThreatUnitIsAdded) {
+  TempDir dir;
+  ASSERT_TRUE(loadParameterFile(dir.write("zbconfig.txt", "1.5 2.5\n").c_str()));
+  EXPECT_EQ(param(0), 1.5);
+  EXPECT_EQ(param(1), 2.5);
+  EXPECT_EQ(param(2), DEFAULT_PARAMS[2]);
+  EXPECT_EQ(param(156), 131111.5);
+  EXPECT_EQ(param(157), 131111.5);
+}
+
+TEST_F(ParameterFile, ABadItemZeroesItsEntryAndEndsItsLine) {
+  TempDir dir;
+  const std::string path = dir.write("zbconfig.txt", "# weights\n1 2 x 9\n3\n");
+  ASSERT_TRUE(loadParameterFile(path.c_str()));
+  EXPECT_EQ(param(0), 1);
+  EXPECT_EQ(param(1), 2);
+  EXPECT_EQ(param(2), 3);
+  EXPECT_EQ(param(3), DEFAULT_PARAMS[3]);
+  // Without a next line the zero stays.
+  ASSERT_TRUE(loadParameterFile(dir.write("zbconfig.txt", "4 5 6e\n").c_str()));
+  EXPECT_EQ(param(1), 5);
+  EXPECT_EQ(param(2), 0);
+}
+
+TEST_F(ParameterFile, NotationBlankLinesAndLineEnds) {
+  TempDir dir;
+  const std::string path =
+      dir.write("zbconfig.txt", "\n-1e2\t+.5  3.\r\n\n#1 2\n  -0.25E-1 7\n 8");
+  ASSERT_TRUE(loadParameterFile(path.c_str()));
+  const double expected[] = {-100, 0.5, 3, -0.025, 7, 8};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(param(i), expected[i]) << i;
+  EXPECT_EQ(param(6), DEFAULT_PARAMS[6]);
+}
+
+TEST_F(ParameterFile, AtMostAllEntriesAreStored) {
+  TempDir dir;
+  std::string content;
+  for (int i = 0; i < PARAM_COUNT + 5; ++i) content += std::to_string(i) + " ";
+  content += "x\n";  // a bad item after the last entry writes nothing
+  ASSERT_TRUE(loadParameterFile(dir.write("zbconfig.txt", content).c_str()));
+  EXPECT_EQ(param(0), 0);
+  EXPECT_EQ(param(155), 155);
+  EXPECT_EQ(param(156), 156 + THREAT_UNIT);
+  EXPECT_EQ(param(PARAM_COUNT - 1), PARAM_COUNT - 1);
+}
+
+TEST_F(ParameterFile, EveryOpeningAddsTheThreatUnitAndAMissingFileChangesNothing) {
+  TempDir dir;
+  const std::string empty = dir.write("zbconfig.txt", "");
+  ASSERT_TRUE(loadParameterFile(empty.c_str()));
+  ASSERT_TRUE(loadParameterFile(empty.c_str()));
+  EXPECT_EQ(param(156), BUILT_IN_THREAT_ENTRY + 2 * THREAT_UNIT);
+  EXPECT_FALSE(loadParameterFile(dir.file("missing.txt").c_str()));
+  EXPECT_EQ(param(156), BUILT_IN_THREAT_ENTRY + 2 * THREAT_UNIT);
+  EXPECT_EQ(param(0), DEFAULT_PARAMS[0]);
+}
+
+TEST_F(ParameterArguments, ReplaceTheFirstEntriesWithoutTheThreatUnit) {
+  const char* arguments[] = {"1", "2", "3"};
+  loadParameterArguments(3, arguments);
+  EXPECT_EQ(param(0), 1);
+  EXPECT_EQ(param(1), 2);
+  EXPECT_EQ(param(2), 3);
+  EXPECT_EQ(param(3), DEFAULT_PARAMS[3]);
+  EXPECT_EQ(param(156), BUILT_IN_THREAT_ENTRY);
+  EXPECT_EQ(param(157), BUILT_IN_THREAT_ENTRY);
+}
+
+TEST_F(ParameterArguments, TextThatIsNoNumberGivesZeroAndExtraArgumentsAreDropped) {
+  std::vector<std::string> text(PARAM_COUNT + 10, "4.25");
+  text[0] = "abc";
+  text[1] = "-2.5e1";
+  std::vector<const char*> arguments;
+  for (const std::string& t : text) arguments.push_back(t.c_str());
+  loadParameterArguments(static_cast<int>(arguments.size()), arguments.data());
+  EXPECT_EQ(param(0), 0);
+  EXPECT_EQ(param(1), -25);
+  EXPECT_EQ(param(PARAM_COUNT - 1), 4.25);
+}
+
+}  // namespace

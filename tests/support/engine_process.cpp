@@ -1,0 +1,231 @@
+#include "support/engine_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int msLeft(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> parseMove(const std::optional<std::string>& line) {
+  if (!line) return std::nullopt;
+  int numbers[2] = {0, 0};
+  size_t at = 0;
+  for (int k = 0; k < 2; ++k) {
+    if (k == 1 && (at >= line->size() || (*line)[at++] != ',')) return std::nullopt;
+    const size_t first = at;
+    while (at < line->size() && (*line)[at] >= '0' && (*line)[at] <= '9' && at - first < 6) {
+      numbers[k] = numbers[k] * 10 + ((*line)[at++] - '0');
+    }
+    if (at == first) return std::nullopt;
+  }
+  if (at != line->size()) return std::nullopt;
+  return std::make_pair(numbers[0], numbers[1]);
+}
+
+bool isAboutLine(const std::optional<std::string>& line) {
+  if (!line) return false;
+  const std::string& text = *line;
+  const std::string head = "name=\"Zembrik\", version=\"5.1.3\"";
+  if (text.rfind(head, 0) != 0) return false;
+  size_t at = head.size();
+  for (const char* key : {"author", "country", "email", "www"}) {
+    const std::string opening = std::string(", ") + key + "=\"";
+    if (text.compare(at, opening.size(), opening) != 0) return false;
+    const size_t closing = text.find('"', at + opening.size());
+    if (closing == std::string::npos) return false;
+    at = closing + 1;
+  }
+  return at == text.size();
+}
+
+EngineProcess::EngineProcess(const std::vector<std::string>& arguments,
+                             const std::string& binary) {
+  // A test must see a dead engine as a failed write, not die of SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+  int input[2], output[2];
+  if (pipe2(input, O_CLOEXEC) != 0) return;
+  if (pipe2(output, O_CLOEXEC) != 0) {
+    close(input[0]);
+    close(input[1]);
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  close(output[1]);
+  if (failed != 0) {
+    close(input[1]);
+    close(output[0]);
+    return;
+  }
+  pid_ = pid;
+  toEngine_ = input[1];
+  fromEngine_ = output[0];
+}
+
+EngineProcess::~EngineProcess() {
+  closeInput();
+  if (pid_ > 0 && !exitStatus_ && running()) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (fromEngine_ >= 0) close(fromEngine_);
+}
+
+bool EngineProcess::sendRaw(const std::string& text) {
+  if (toEngine_ < 0) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(toEngine_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::optional<std::string> EngineProcess::readLine(int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const size_t newline = pending_.find('\n');
+    if (newline != std::string::npos) {
+      std::string line = pending_.substr(0, newline);
+      pending_.erase(0, newline + 1);
+      return line;
+    }
+    if (outputClosed_ || fromEngine_ < 0) return std::nullopt;
+    pollfd fd{fromEngine_, POLLIN, 0};
+    const int ready = poll(&fd, 1, msLeft(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    char buffer[4096];
+    const ssize_t n = read(fromEngine_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      outputClosed_ = true;
+      continue;
+    }
+    pending_.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+std::optional<std::string> EngineProcess::readReply(int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    std::optional<std::string> line = readLine(msLeft(deadline));
+    if (!line || line->rfind("MESSAGE", 0) != 0) return line;
+  }
+}
+
+std::optional<std::string> EngineProcess::ask(const std::string& line, int timeoutMs) {
+  if (!send(line)) return std::nullopt;
+  return readReply(timeoutMs);
+}
+
+int EngineProcess::unreadInput() const {
+  int bytes = 0;
+  if (toEngine_ < 0 || ioctl(toEngine_, FIONREAD, &bytes) != 0) return 0;
+  return bytes;
+}
+
+bool EngineProcess::waitInputDrained(int timeoutMs) const {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (unreadInput() > 0) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void EngineProcess::closeInput() {
+  if (toEngine_ >= 0) close(toEngine_);
+  toEngine_ = -1;
+}
+
+std::optional<int> EngineProcess::waitExit(int timeoutMs) {
+  if (exitStatus_) return exitStatus_;
+  if (pid_ <= 0) return std::nullopt;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (!WIFEXITED(status)) return std::nullopt;
+      return exitStatus_;
+    }
+    if (done < 0 || Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  exitStatus_ = -1;
+  return std::nullopt;
+}
+
+bool EngineProcess::running() {
+  if (pid_ <= 0 || exitStatus_) return false;
+  int status = 0;
+  const pid_t done = waitpid(pid_, &status, WNOHANG);
+  if (done == 0) return true;
+  exitStatus_ = done == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return false;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zembrik-XXXXXX").string();
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& content) const {
+  const std::string target = file(name);
+  std::ofstream out(target, std::ios::binary);
+  out << content;
+  return target;
+}
+
+std::string TempDir::copyEngine(const std::string& binary) const {
+  const std::string target = file(std::filesystem::path(binary).filename().string());
+  std::error_code ignored;
+  std::filesystem::copy_file(binary, target, std::filesystem::copy_options::overwrite_existing,
+                             ignored);
+  return target;
+}
