@@ -161,8 +161,8 @@ struct Scanner {
       magnitude = magnitude > (cap - digit) / 10 ? cap : magnitude * 10 + digit;
     }
     if (negative) {
-      value = magnitude >= static_cast<uint64_t>(-(low + 1)) + 1 ? low
-                                                                  : -static_cast<int64_t>(magnitude);
+      const uint64_t lowMagnitude = static_cast<uint64_t>(-(low + 1)) + 1;
+      value = magnitude >= lowMagnitude ? low : -static_cast<int64_t>(magnitude);
     } else {
       value = magnitude >= static_cast<uint64_t>(high) ? high : static_cast<int64_t>(magnitude);
     }

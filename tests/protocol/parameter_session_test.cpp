@@ -88,6 +88,7 @@ class HeldThink : public ::testing::Test {
 };
 
 TEST_F(HeldThink, CommandsDuringAThinkAreDroppedEndIncluded) {
+  sendAndDrain("INFO timeout_turn 150");
   sendAndDrain("TURN 7,7");
   for (const char* line : {"END", "START 20", "TAKEBACK", "ABOUT", "INFO static 0"}) {
     sendAndDrain(line);
@@ -142,6 +143,7 @@ TEST(ParameterSession, AnyParameterFileLetsTheEngineStartAndPlay) {
     dir.write("zbconfig.txt", content);
     EngineProcess brain({}, dir.copyEngine());
     ASSERT_EQ(brain.readLine(), READY_LINE);
+    brain.send("INFO timeout_turn 150");
     ASSERT_EQ(brain.ask("START 15"), "OK");
     EXPECT_TRUE(isMove(brain.ask("BEGIN")));
     EXPECT_TRUE(isMove(brain.ask("TURN 8,8")));

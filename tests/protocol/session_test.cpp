@@ -20,7 +20,9 @@ constexpr int STOPPED_THINK_MS = 3000;
 
 using Point = std::pair<int, int>;
 
-std::string text(const Point& p) { return std::to_string(p.first) + "," + std::to_string(p.second); }
+std::string text(const Point& p) {
+  return std::to_string(p.first) + "," + std::to_string(p.second);
+}
 
 bool startsWith(const std::optional<std::string>& line, const std::string& prefix) {
   return line && line->rfind(prefix, 0) == 0;
@@ -31,6 +33,8 @@ class Session : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(brain.started());
     ASSERT_EQ(brain.readLine(), READY_LINE);
+    // 50 ms per move: these tests are about the protocol, not about the moves.
+    ASSERT_TRUE(brain.send("INFO timeout_turn 150"));
   }
 
   // ABOUT is answered next: nothing else was printed before it.
@@ -159,8 +163,9 @@ TEST_F(Session, SettingsAndStrayCommandsGetNoReply) {
   startBoard(15);
   for (const char* line :
        {"INFO timeout_turn 1000", "INFO timeout_match 0", "INFO time_left 100000",
-        "INFO rule 1", "INFO Rule 4", "INFO rule abc", "INFO folder C:\\tmp", "INFO max_memory 83886080",
-        "INFO game_type 1", "INFO evaluate 0,0", "INFO bogus 5", "INFO", "info static 1",
+        "INFO rule 1", "INFO Rule 4", "INFO rule abc", "INFO folder C:\\tmp",
+        "INFO max_memory 83886080", "INFO game_type 1", "INFO evaluate 0,0", "INFO bogus 5",
+        "INFO", "info static 1",
         "ZBNBEST 3", "ZBNBEST", "ZBNBEST 99999", "ZBNBEST -2", "ZBNBEST 0", "YXSTOP", "yxstop",
         "", "   ", "\r", "\t\r"}) {
     expectSilent(line);
@@ -281,11 +286,12 @@ TEST_F(Session, EndOfInputDuringAThinkStillPrintsTheMove) {
 }
 
 TEST_F(Session, StopDuringAThinkStillPrintsTheMove) {
+  brain.send("INFO timeout_turn 30000000");  // without the stop this think could run for minutes
   startBoard(15);
-  // Default time settings: without the stop this think could run for minutes.
   brain.sendRaw("TURN 7,7\nYXSTOP\nYXSTOP\n");
   EXPECT_TRUE(parseMove(brain.readReply(STOPPED_THINK_MS)));
   expectAboutNext();
+  brain.send("INFO timeout_turn 150");
   EXPECT_TRUE(move("TURN 0,0"));  // the next think is not stopped in advance
 }
 

@@ -105,9 +105,9 @@ TEST(StopState, SearchesUnwindOnAStopAndWhileAborted) {
 }
 
 TEST_F(Timer, EndsWhenTheBudgetIsSpentAfterRaisingThirdUsed) {
-  start(300);
+  start(600);
   ASSERT_TRUE(waitForStopState(STOP_TIMER_ENDED));
-  EXPECT_GE(clockMs() - startMs, 300);
+  EXPECT_GE(clockMs() - startMs, 600);
   EXPECT_EQ(engine.stop.thirdUsed.load(), 1);
 }
 

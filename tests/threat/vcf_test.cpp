@@ -311,12 +311,12 @@ std::vector<Puzzle> puzzles() {
                     rule == Rule::Renju ? pt(6, 4) : UNDECIDED, false});
     list.push_back({"overline reply, deeper", &OVERLINE_REPLY, rule, -1, 8,
                     rule == Rule::Renju ? pt(6, 4) : NO_WIN, false});
-    // Free-style the first player's six is a five point, which the attacker must take.
     list.push_back({"forced move with forbidden reply", &FORCED_FORBIDDEN_REPLY, rule, -1, 1,
                     rule == Rule::Renju  ? pt(6, 4)
                     : rule == Rule::Free ? NO_WIN
                                          : UNDECIDED,
                     false});
+    // Free-style the first player's six is a five point, which the attacker must take.
     list.push_back({"open four before forbidden reply", &OVERLINE_REPLY_AND_OPEN_THREE, rule,
                     -1, 1, rule == Rule::Free ? UNDECIDED : pt(12, 4), false});
   }
