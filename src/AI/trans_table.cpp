@@ -25,7 +25,15 @@ void drawZobristKeys() {
     }
 }
 
-void clearTransTable() { std::memset(engine.table.buckets, 0, sizeof engine.table.buckets); }
+void clearTransTable() {
+  TransTable& t = engine.table;
+  constexpr uint64_t CHUNK_BUCKETS = uint64_t{1} << TT_CHUNK_BITS;
+  for (uint64_t k = 0; k < TT_CHUNKS; ++k) {
+    if (t.dirtyChunk[k] == 0) continue;
+    std::memset(&t.buckets[k * CHUNK_BUCKETS], 0, CHUNK_BUCKETS * sizeof(TTBucket));
+    t.dirtyChunk[k] = 0;
+  }
+}
 
 uint64_t computePositionHash() {
   const BoardState& b = engine.board;
@@ -49,7 +57,9 @@ const TTEntry* probeTable() {
 
 void storeTable(int score, int move, int bound, double depth, int bonus) {
   const uint64_t hash = engine.table.positionHash;
-  TTBucket& bucket = engine.table.buckets[hash & TT_BUCKET_MASK];
+  const uint64_t index = hash & TT_BUCKET_MASK;
+  TTBucket& bucket = engine.table.buckets[index];
+  engine.table.dirtyChunk[index >> TT_CHUNK_BITS] = 1;
   // Slot 0 keeps the deepest or most recent entry; slot 1 takes whatever slot 0 refuses.
   const int priority =
       static_cast<int>(PRIORITY_PER_RECORD_MOVE * engine.game.recordLength + depth);

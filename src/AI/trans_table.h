@@ -35,9 +35,15 @@ struct alignas(32) TTBucket {
 };
 static_assert(sizeof(TTBucket) == 32);
 
+// The table is cleared in chunks: only chunks written since the last clear are zeroed, so a new
+// game neither writes 256 MiB nor commits the memory of a table that was barely used.
+inline constexpr int TT_CHUNK_BITS = 11;  // 2048 buckets, 64 KiB
+inline constexpr uint64_t TT_CHUNKS = TT_BUCKETS >> TT_CHUNK_BITS;
+
 struct TransTable {
   uint64_t zobristKeys[2][ZOBRIST_SLOTS];  // [0] for +1 stones, [1] for -1 stones
   uint64_t positionHash;
+  uint8_t dirtyChunk[TT_CHUNKS];  // written since the last clear
   TTBucket buckets[TT_BUCKETS];
 };
 
@@ -48,7 +54,8 @@ uint64_t zobristKey(int colour, int j);
 // draws per key).
 void drawZobristKeys();
 
-// Zero-fills the whole table.
+// Zero-fills the whole table (every bucket written through storeTable since the last clear;
+// the rest is zero already).
 void clearTransTable();
 
 // XOR of the keys of every stone of the window.

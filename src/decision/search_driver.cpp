@@ -1,23 +1,170 @@
 #include "decision/search_driver.h"
 
-#include "engine_state.h"
+#include <algorithm>
+#include <cstdio>
+#include <string>
 
-// TEMPORARY move rule until the quick move chooser lands: the empty point nearest the centre
-// of the window (first in point-index order among equals).
-int decideMove() {
-  const BoardState& b = engine.board;
+#include "AI/AIx.h"
+#include "AI/trans_table.h"
+#include "board/patterns.h"
+#include "decision/quick_move.h"
+#include "engine_state.h"
+#include "protocol/think_control.h"
+#include "threat/vcf.h"
+
+namespace {
+
+inline constexpr int ROOT_MAX_MOVES = 60;
+inline constexpr int ROOT_BRANCH_BASE = 60;
+inline constexpr int OWN_VCF_DEPTH = 8;       // searched to five attacker moves
+inline constexpr int OPPONENT_VCF_DEPTH = 7;  // searched to four
+inline constexpr int MAX_ITERATION = 24;      // iteration k searches depth k + 1
+inline constexpr int STABLE_SCORE_DROP = 5;
+inline constexpr int NBEST_LINE_ROOM = 8000;
+
+int64_t elapsedSince(int64_t start) { return clockMs() - start; }
+
+// Marks the root moves the alpha-beta search may play: every empty point, or, when the
+// opponent wins by fours, the points after which it no longer does.
+void filterRootMoves(int side, bool opponentThreat) {
+  BoardState& b = engine.board;
+  SearchState& s = engine.search;
   const int n = b.windowSize;
-  int best = -1;
-  int bestDistance = 1 << 30;
   for (int j = 0; j < n * n; ++j) {
     const int r = j % n, c = j / n;
-    if (b.board[boardIndex(r, c)] != 0) continue;
-    const int dr = 2 * r - (n - 1), dc = 2 * c - (n - 1);
-    const int distance = dr * dr + dc * dc;
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = j;
+    int& cell = b.board[boardIndex(r, c)];
+    if (cell != 0) continue;
+    if (opponentThreat) {
+      cell = side;
+      b.stoneCount += 1;
+      const int t = vcfSearch(1, -side, OPPONENT_VCF_DEPTH);
+      cell = 0;
+      b.stoneCount -= 1;
+      if (t < n * n) continue;
     }
+    s.candidateMask[MAX_SIDE * r + c] = 1;
+    s.candidateCount += 1;
   }
-  return best < 0 ? 0 : best;
+}
+
+void printNBest(int n) {
+  const SearchState& s = engine.search;
+  const int count = std::min(engine.game.nbestCount, MAX_NBEST);
+  std::string line = "ZBNBESTRESULT ";
+  char entry[64];
+  for (int i = 0; i < count; ++i) {
+    const NBestEntry& e = s.nbestList[i];
+    std::snprintf(entry, sizeof entry, "%d,%d,%d,%d;", e.move % n, e.move / n, e.score,
+                  e.depth + 1);
+    if (line.size() + std::char_traits<char>::length(entry) >= NBEST_LINE_ROOM) break;
+    line += entry;
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+}  // namespace
+
+int decideMove() {
+  BoardState& b = engine.board;
+  SearchState& s = engine.search;
+  StopControl& stop = engine.stop;
+  const int n = b.windowSize;
+  const int nbest = std::min(engine.game.nbestCount, MAX_NBEST);
+
+  // 1. Per-move search state.
+  stop.searchAborted = false;
+  s.nodeLimitHit = 0;
+  // 2. Budget and the expected-time line.
+  setMoveDeadline(BUDGET_DIVISOR);
+  std::printf("MESSAGE Expected time=%lldms\n", static_cast<long long>(stop.moveDeadline.load()));
+  std::fflush(stdout);
+  // 3. Counters and branch settings.
+  stop.nodeCount = 0;
+  s.searchStart = clockMs();
+  s.branchNumerator = 1;
+  s.branchDenominator = 1;
+  s.branchBase = ROOT_BRANCH_BASE;
+  // 4. Hash from scratch.
+  engine.table.positionHash = computePositionHash();
+  // 5. Nothing on the window.
+  if (b.stoneCount <= 0) return quickMove();
+  // 6. Own win by fours.
+  const int side = sideToMove();
+  const int own = vcfSearch(1, side, OWN_VCF_DEPTH);
+  if (own < n * n) {
+    std::printf("MESSAGE Here it is!\n");
+    std::fflush(stdout);
+    return own;
+  }
+  // 7. The opponent's win by fours.
+  const bool opponentThreat = vcfSearch(1, -side, OPPONENT_VCF_DEPTH) < n * n;
+  // 8. Search state, current patterns, empty root filter.
+  s.searchPly = 0;
+  s.maxReachedDepth = 0;
+  updatePatterns();
+  std::fill(std::begin(s.candidateMask), std::end(s.candidateMask), 0);
+  s.candidateCount = 0;
+  // 9. Root filter.
+  filterRootMoves(side, opponentThreat);
+  // 10. Root result and the stability history.
+  s.rootBest = {0, -1};
+  SearchResult prev{0, 0};
+  SearchResult prev2{0, 0};
+  // 11. N-best list.
+  for (int i = 0; i < nbest; ++i) s.nbestList[i] = {-1, -WIN_SCORE, -1};
+  // 12. Counters for the summary.
+  s.iterationCount = 0;
+  int lastDepth = 0;
+  int deepest = 0;
+  // 13. Deepening.
+  for (;;) {
+    const int k = s.iterationCount;
+    prev2 = prev;
+    prev = s.rootBest;
+    SearchResult result{0, -1};
+    alphaBeta(result, ROOT_MAX_MOVES, static_cast<double>(k + 1), -WIN_SCORE, WIN_SCORE, 1, 0);
+    s.rootBest = result;
+    const bool stable = result.score > prev.score - STABLE_SCORE_DROP &&
+                        result.move == prev.move && prev.move == prev2.move;
+    setMoveDeadline(stable ? BUDGET_DIVISOR : UNSETTLED_BUDGET_DIVISOR);
+    stop.thirdUsed = elapsedSince(stop.thinkStart) >= stop.moveDeadline.load() / 3 && nbest <= 0;
+    if (k <= 0 || stop.nodeCount >= 2 * k + 2)
+      std::printf("MESSAGE %2d;(%02d,%02d) %7d ---------- %8d\n", k + 1, result.move % n,
+                  result.move / n, result.score, static_cast<int>(elapsedSince(s.searchStart)));
+    std::fflush(stdout);
+    if (stop.searchAborted) break;
+    deepest = std::max(deepest, s.maxReachedDepth);
+    lastDepth = std::max(lastDepth, k);
+    if (nbest <= 0 && result.score >= DECIDED_SCORE) {
+      s.iterationCount += 1;
+      break;
+    }
+    // A third of the budget ends the deepening only outside N-best mode (the timer may
+    // raise the flag after it was computed above).
+    if (result.score <= -DECIDED_SCORE || (nbest <= 0 && stop.thirdUsed == 1)) {
+      s.iterationCount += 1;
+      break;
+    }
+    s.iterationCount += 1;
+    if (s.iterationCount > MAX_ITERATION) break;
+  }
+  // 14. Lower the abort flag.
+  stop.searchAborted = false;
+  // 15. N-best reply.
+  if (nbest > 0) printNBest(n);
+  // 16. Summary line.
+  const long long time = elapsedSince(s.searchStart);
+  std::printf("MESSAGE Nodes=%lld, ", static_cast<long long>(stop.nodeCount));
+  std::printf("Time=%dms, ", static_cast<int>(time));
+  if (time <= 0)
+    std::printf("speed=0, ");
+  else
+    std::printf("speed=%lld, ", static_cast<long long>(stop.nodeCount) * 1000 / time);
+  std::printf("depth=%d-%d, Evaluation=%d\n", lastDepth + 1, deepest, s.rootBest.score);
+  std::fflush(stdout);
+  // 17. The move, or the one-ply fallback.
+  if (s.rootBest.move != -1) return s.rootBest.move;
+  std::printf("MESSAGE Er...\n");
+  std::fflush(stdout);
+  return quickMove();
 }

@@ -58,20 +58,9 @@ Window chooseWindow(const GameRecord& game, int staticWindow) {
   return {x0, y0, w + 1};
 }
 
-void thinkMain() {
+Window loadWindow() {
   const GameRecord& game = engine.game;
   BoardState& b = engine.board;
-  // 1. First budget, before the window is prepared (that time is not counted).
-  setMoveDeadline(BUDGET_DIVISOR);
-  // 2. Already raised by the command loop; kept for a think started any other way.
-  engine.stop.thinking.store(true);
-  // 3. Tuning runs may change the parameter file between moves.
-  if (engine.settings.params[RELOAD_SWITCH] != 0) loadParameterFile();
-  // 4. An empty board is opened in the centre at once.
-  if (game.recordLength == 0) {
-    playMove(game.boardSize / 2, game.boardSize / 2);
-    return;
-  }
   // 5. Working window.
   const Window window = chooseWindow(game, engine.settings.staticWindow);
   b.windowSize = window.size;
@@ -88,6 +77,24 @@ void thinkMain() {
   }
   // 8. The stone count gives the side to move.
   b.stoneCount = game.recordLength;
+  return window;
+}
+
+void thinkMain() {
+  const GameRecord& game = engine.game;
+  // 1. First budget, before the window is prepared (that time is not counted).
+  setMoveDeadline(BUDGET_DIVISOR);
+  // 2. Already raised by the command loop; kept for a think started any other way.
+  engine.stop.thinking.store(true);
+  // 3. Tuning runs may change the parameter file between moves.
+  if (engine.settings.params[RELOAD_SWITCH] != 0) loadParameterFile();
+  // 4. An empty board is opened in the centre at once.
+  if (game.recordLength == 0) {
+    playMove(game.boardSize / 2, game.boardSize / 2);
+    return;
+  }
+  // 5.-8. Working window and stones.
+  const Window window = loadWindow();
   // 9. Timed decision.
   int j = runWithTimer();
   if (j < 0 || j >= window.size * window.size) j = 0;

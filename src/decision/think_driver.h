@@ -12,6 +12,10 @@ struct Window {
 // The working window: the whole board, or cropped around the record's stones.
 Window chooseWindow(const GameRecord& game, int staticWindow);
 
+// Loads the record's stones into the working window (whole or cropped), with fresh pattern
+// tables and the stone count set; returns the window.
+Window loadWindow();
+
 void thinkMain();
 
 // Appends the move to the record, lowers `thinking`, prints "x,y".

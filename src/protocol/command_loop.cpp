@@ -1,8 +1,5 @@
 #include "protocol/command_loop.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -51,50 +48,9 @@ bool orderBoardStones(const BoardStone* stones, int count, GameRecord& game) {
   return true;
 }
 
-namespace {
-
-// The table is 256 MiB of zero-filled static memory. Backed by huge pages where the system offers
-// them on request, it is filled by the search with a few hundred page faults instead of 65000.
-void adviseHugePages() {
-  constexpr uintptr_t HUGE_PAGE = uintptr_t{2} << 20;
-  const auto first = reinterpret_cast<uintptr_t>(engine.table.buckets);
-  const uintptr_t last = first + sizeof engine.table.buckets;
-  const uintptr_t start = (first + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-  const uintptr_t end = last & ~(HUGE_PAGE - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
-// Clears the table to zero bytes. Its whole pages are handed back to the system, which gives them
-// back zero-filled when they are next touched: no 256 MiB write per game, and no memory held
-// between games. The partial pages at both ends get an ordinary clear, and so does the whole
-// table where the system refuses.
-void zeroTable() {
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pageSize <= 0) {
-    clearTransTable();
-    return;
-  }
-  auto* bytes = reinterpret_cast<unsigned char*>(engine.table.buckets);
-  const std::size_t size = sizeof engine.table.buckets;
-  const auto page = static_cast<uintptr_t>(pageSize);
-  const auto first = reinterpret_cast<uintptr_t>(bytes);
-  const uintptr_t start = (first + page - 1) & ~(page - 1);
-  const uintptr_t end = (first + size) & ~(page - 1);
-  if (end <= start || madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) != 0) {
-    clearTransTable();
-    return;
-  }
-  std::memset(bytes, 0, start - first);
-  std::memset(reinterpret_cast<void*>(end), 0, first + size - end);
-}
-
-}  // namespace
-
 void newGame() {
-  static const bool advised = (adviseHugePages(), true);
-  (void)advised;
   drawZobristKeys();
-  zeroTable();
+  clearTransTable();
 }
 
 namespace {
@@ -202,7 +158,7 @@ void startThink() {
   resetStopState();
   engine.stop.thinking.store(true);
   // With no thread to be had, think on this one: the move is late but never missing.
-  if (!startDetachedThread(thinkMain, THINK_STACK_BYTES)) thinkMain();
+  if (!startDetachedThread(thinkMain)) thinkMain();
 }
 
 bool insideBoard(int x, int y) {

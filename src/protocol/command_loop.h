@@ -15,8 +15,6 @@ inline constexpr const char* ENGINE_VERSION = "5.1.3";
 // refused whole.
 inline constexpr int MAX_LINE_LENGTH = 998;
 
-// Stack of the think thread: deep search paths take about 11 KB per ply, the sanitizers more.
-inline constexpr std::size_t THINK_STACK_BYTES = std::size_t{64} << 20;
 
 // Held while one whole line is written to standard output, so that the command loop's replies
 // and the think thread's move never mix; the think thread also holds it while it lowers

@@ -1,10 +1,11 @@
 #include "protocol/settings.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "engine_state.h"
 #include "protocol/default_params.h"
@@ -127,15 +128,13 @@ bool loadParameterFile(const char* path) {
 }
 
 bool loadParameterFile() {
-  constexpr int NAME_ROOM = 32;
-  char path[MAX_EXECUTABLE_PATH + 1 + NAME_ROOM];
-  const ssize_t length = readlink("/proc/self/exe", path, MAX_EXECUTABLE_PATH + 1);
-  if (length <= 0 || length > MAX_EXECUTABLE_PATH) return false;
-  path[length] = '\0';
-  char* lastSeparator = std::strrchr(path, '/');
-  char* nameStart = lastSeparator == nullptr ? path : lastSeparator + 1;
-  std::strcpy(nameStart, PARAMETER_FILE_NAME);
-  return loadParameterFile(path);
+  std::error_code error;
+  std::string path = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  if (error || path.empty() || path.size() > MAX_EXECUTABLE_PATH) return false;
+  // The file lies beside the executable: cut after the last path separator.
+  path.erase(path.find_last_of('/') + 1);
+  path += PARAMETER_FILE_NAME;
+  return loadParameterFile(path.c_str());
 }
 
 void loadParameterArguments(int count, const char* const* arguments) {

@@ -1,9 +1,8 @@
 #include "protocol/think_control.h"
 
-#include <pthread.h>
-
 #include <chrono>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "decision/search_driver.h"
@@ -15,13 +14,6 @@ using Clock = std::chrono::steady_clock;
 const Clock::time_point processStart = Clock::now();
 
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(1);
-// The timer only polls the clock; the default stack of the system is far more than it needs.
-constexpr std::size_t TIMER_STACK_BYTES = 0;
-
-void* threadTrampoline(void* body) {
-  reinterpret_cast<void (*)()>(body)();
-  return nullptr;
-}
 
 // 0 -> 2 or 1 -> 2; only the timer thread ends a think's stop cycle.
 void markTimerEnded() {
@@ -82,16 +74,13 @@ void timerMain() {
   markTimerEnded();
 }
 
-bool startDetachedThread(void (*body)(), std::size_t stackBytes) {
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  if (stackBytes > 0) pthread_attr_setstacksize(&attributes, stackBytes);
-  pthread_t thread;
-  const int failed =
-      pthread_create(&thread, &attributes, threadTrampoline, reinterpret_cast<void*>(body));
-  pthread_attr_destroy(&attributes);
-  return failed == 0;
+bool startDetachedThread(void (*body)()) {
+  try {
+    std::thread(body).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 int runWithTimer() {
@@ -101,7 +90,7 @@ int runWithTimer() {
   s.thirdUsed.store(0);
   s.thinkStart.store(clockMs(), std::memory_order_relaxed);
   // 2. Start the timer. Without a timer nothing would end the search: count the budget as spent.
-  if (!startDetachedThread(timerMain, TIMER_STACK_BYTES)) markTimerEnded();
+  if (!startDetachedThread(timerMain)) markTimerEnded();
   // 3. Decide.
   const int result = decideMove();
   // 4. Timer already ended?

@@ -48,7 +48,7 @@ void timerMain();
 
 // Starts `body` on a new detached thread with at least `stackBytes` of stack; false when the
 // system refuses a thread.
-bool startDetachedThread(void (*body)(), std::size_t stackBytes);
+bool startDetachedThread(void (*body)());
 
 // Starts the timer, runs the move decision, makes sure the timer has ended; returns the point.
 int runWithTimer();

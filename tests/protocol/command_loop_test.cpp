@@ -117,12 +117,15 @@ TEST_F(CommandLoop, RefusedBoardBlocksLeaveTheRecordEmpty) {
 }
 
 TEST(NewGame, DrawsTheKeysInOrderAndZeroesTheWholeTable) {
-  // Dirty the table at both ends and around a page boundary in the middle.
+  // Fill both slots of buckets at both ends and around the middle of the table.
   TTBucket* buckets = engine.table.buckets;
   const std::size_t last = TT_BUCKETS - 1;
+  engine.game.recordLength = 0;
   for (std::size_t b : {std::size_t{0}, std::size_t{1}, TT_BUCKETS / 2 - 1, TT_BUCKETS / 2, last}) {
-    buckets[b].slot[0].key = 0x1234 + b;
-    buckets[b].slot[1].move = 77;
+    engine.table.positionHash = (uint64_t{0x1234} << 32) | b;
+    storeTable(10, 5, BOUND_EXACT, 5.0, 0);
+    storeTable(10, 77, BOUND_EXACT, 1.0, 0);  // lower priority: slot 1
+    ASSERT_EQ(buckets[b].slot[1].move, 77);
   }
   seedRandom(MAIN_THREAD_SEED);
   newGame();

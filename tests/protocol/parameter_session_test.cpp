@@ -171,7 +171,7 @@ TEST(ParameterSession, ReloadSwitchRereadsTheFileAtEveryThink) {
   // With a pipe in its place the next think waits for it before it moves.
   std::remove(dir.file("zbconfig.txt").c_str());
   mkfifo(dir.file("zbconfig.txt").c_str(), 0600);
-  brain.send("TURN 4,4");
+  brain.send("TURN 14,0");
   EXPECT_EQ(brain.readLine(200), std::nullopt);
   ASSERT_TRUE(releasePipe(dir.file("zbconfig.txt")));
   EXPECT_TRUE(isMove(brain.readReply()));

@@ -398,21 +398,22 @@ TEST_F(Session, GarbageNeverBreaksTheEngine) {
     EXPECT_TRUE(startsWith(reply, "UNKNOWN") || startsWith(reply, "ERROR") || *reply == "OK")
         << *reply;
   }
-  // Extreme time settings still give a move.
+  // Extreme time settings still give a move (the N-best reply is switched off again first).
+  brain.send("ZBNBEST 0");
   startBoard(15);
   EXPECT_TRUE(move("TURN 7,7", STOPPED_THINK_MS));
   brain.send("END");
   EXPECT_EQ(brain.waitExit(), 0);
 }
 
-// Enable once the search driver prints its expected time at the start of every think on a
-// non-empty board.
-TEST_F(Session, DISABLED_ThinkReportsItsExpectedTime) {
+// Every think on a non-empty board starts with its expected time.
+TEST_F(Session, ThinkReportsItsExpectedTime) {
   brain.send("INFO timeout_turn 5000");
   brain.send("INFO time_left 60000");
   startBoard(15);
   brain.send("TURN 7,7");
   EXPECT_EQ(brain.readLine(), "MESSAGE Expected time=3900ms");
+  brain.send("YXSTOP");
   EXPECT_TRUE(parseMove(brain.readReply(10000)));
 }
 

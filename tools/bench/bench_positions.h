@@ -1,0 +1,31 @@
+#pragma once
+// The bench's fixed positions and the runner that decides one move on each.
+
+#include <cstdint>
+#include <vector>
+
+#include "protocol/game_record.h"
+
+struct BenchPosition {
+  const char* name;
+  int boardSize;
+  int rule;           // the INFO rule value: 0 free-style, 1 exactly five, 4 Renju
+  const char* moves;  // "x,y x,y ..." in playing order
+};
+
+struct BenchResult {
+  int x;
+  int y;
+  int64_t nodes;
+  int64_t milliseconds;
+};
+
+inline constexpr int64_t BENCH_NODE_LIMIT = 20000;
+
+const std::vector<BenchPosition>& benchPositions();
+
+// Parses `moves` into a record; false when a point is off the board or repeated.
+bool parseBenchMoves(const BenchPosition& position, GameRecord& record);
+
+// Runs the whole move decision on the record under a node limit and generous time.
+BenchResult decideBenchMove(const GameRecord& record, int rule, int64_t nodeLimit);

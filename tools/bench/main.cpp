@@ -1,0 +1,43 @@
+// The bench: the whole move decision on a fixed set of positions at a fixed node limit.
+// Prints per position the move, nodes and milliseconds, then the totals; the total node count
+// is the bench signature. Usage: zembrik-bench [node limit]
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench_positions.h"
+#include "engine_state.h"
+#include "protocol/command_loop.h"
+#include "protocol/random.h"
+
+int main(int argc, char** argv) {
+  const int64_t nodeLimit = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : BENCH_NODE_LIMIT;
+  // The engine's own lines go to standard error; the bench's table to standard output.
+  std::fflush(stdout);
+  std::FILE* report = fdopen(dup(STDOUT_FILENO), "w");
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+
+  int64_t totalNodes = 0;
+  int64_t totalMs = 0;
+  seedRandom(MAIN_THREAD_SEED);
+  for (const BenchPosition& position : benchPositions()) {
+    GameRecord record{};
+    if (!parseBenchMoves(position, record)) {
+      std::fprintf(report, "bad position: %s\n", position.name);
+      return 1;
+    }
+    newGame();
+    const BenchResult r = decideBenchMove(record, position.rule, nodeLimit);
+    totalNodes += r.nodes;
+    totalMs += r.milliseconds;
+    std::fprintf(report, "%-24s move %2d,%-2d  nodes %8lld  %6lld ms\n", position.name, r.x, r.y,
+                 static_cast<long long>(r.nodes), static_cast<long long>(r.milliseconds));
+  }
+  std::fprintf(report, "Total nodes: %lld\n", static_cast<long long>(totalNodes));
+  std::fprintf(report, "Total time: %lld ms\n", static_cast<long long>(totalMs));
+  std::fprintf(report, "Nodes per second: %lld\n",
+               static_cast<long long>(totalMs > 0 ? totalNodes * 1000 / totalMs : 0));
+  return 0;
+}
