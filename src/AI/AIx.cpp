@@ -18,12 +18,19 @@ inline constexpr int NO_TABLE_SCORE = -32768;  // a stored score that counts as 
 inline constexpr int RANK_CARRY_STEP = 15;     // every 15 list positions cost one more ply
 inline constexpr int ROOT_ALPHA_ABORT = -20000;
 
-void saveSnapshot(int ply) {
-  std::memcpy(&engine.search.patternSnapshots[ply], &engine.patterns, sizeof(PatternState));
+// Pattern snapshots: only the rows of the window are ever read or written during a move, so
+// only they are copied (seven row blocks instead of the whole 20 x 20 state).
+void copyPatternRows(PatternState& to, const PatternState& from) {
+  const size_t rows = static_cast<size_t>(engine.board.windowSize);
+  std::memcpy(to.lastBoard, from.lastBoard, rows * sizeof from.lastBoard[0]);
+  for (int ci = 0; ci < 2; ++ci) {
+    std::memcpy(to.patternCode[ci], from.patternCode[ci], rows * sizeof from.patternCode[ci][0]);
+    std::memcpy(to.pointPair[ci], from.pointPair[ci], rows * sizeof from.pointPair[ci][0]);
+    std::memcpy(to.threatLevel[ci], from.threatLevel[ci], rows * sizeof from.threatLevel[ci][0]);
+  }
 }
-void restoreSnapshot(int ply) {
-  std::memcpy(&engine.patterns, &engine.search.patternSnapshots[ply], sizeof(PatternState));
-}
+void saveSnapshot(int ply) { copyPatternRows(engine.search.patternSnapshots[ply], engine.patterns); }
+void restoreSnapshot(int ply) { copyPatternRows(engine.patterns, engine.search.patternSnapshots[ply]); }
 
 int truncatedParam(int index) { return static_cast<int>(engine.settings.params[index]); }
 

@@ -204,6 +204,5 @@ int classifyLine(const LineBuffer& b, int q) {
   // exactMode(a), read here without a call: the classifier is on the innermost search path.
   const BoardState& rules = engine.board;
   const bool exact = rules.exactFiveRule != 0 || (rules.renjuRule != 0 && a == 1);
-  const int entry = LINE_CLASS_TABLE[lineClassIndex(exact, f, d, (left << d) | right)];
-  return makePatternCode(entry >> 4, entry & 15);
+  return lineClassCode(exact, f, d, (left << d) | right);
 }

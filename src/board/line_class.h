@@ -36,5 +36,13 @@ constexpr int lineClassIndex(bool exact, int f, int d, int v) {
   return LINE_CLASS_HALF * (exact ? 1 : 0) + (1 << f) * ((1 << d) + 62) - 63 + v;
 }
 
+inline constexpr int CLASSIFIER_REACH = 5;  // cells read on either side of the point
+
+// Pattern code of a table entry.
+inline int lineClassCode(bool exact, int f, int d, int v) {
+  const int entry = LINE_CLASS_TABLE[lineClassIndex(exact, f, d, v)];
+  return makePatternCode(entry >> 4, entry & 15);
+}
+
 // Pattern code of the stone at position q of the line; 0 when q holds no stone.
 int classifyLine(const LineBuffer& b, int q);

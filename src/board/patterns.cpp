@@ -16,10 +16,6 @@ namespace {
 constexpr int FREE_REACH = 4;
 constexpr int EXACT_REACH = 5;
 
-// The classifier reads at most this many cells on either side of its point, so the line
-// buffer handed to it is filled only that far.
-constexpr int CLASSIFIER_REACH = 5;
-
 constexpr uint8_t ALL_DIRECTIONS = (1u << DIRECTIONS) - 1;
 
 // One step towards increasing line position, per direction: as (row, column) change and as
@@ -191,35 +187,65 @@ void storePointValues(int r, int c, RenjuLines& renju) {
   }
 }
 
+// Free cells and stone bits of one side of a point, for +1 (index 0) and -1 (index 1). The
+// right side is read with the nearest cell as the most significant bit, the left side with
+// the nearest cell as the least significant bit, as the classifier's table expects.
+struct ColourScan {
+  int free[2];
+  int bits[2];
+};
+
+template <bool NEAREST_HIGH>
+inline void addCell(ColourScan& s, int ci, int own) {
+  if constexpr (NEAREST_HIGH)
+    s.bits[ci] = s.bits[ci] * 2 + own;
+  else
+    s.bits[ci] |= own << s.free[ci];
+  ++s.free[ci];
+}
+
+template <bool NEAREST_HIGH>
+ColourScan scanSide(const int* point, int step, int limit) {
+  ColourScan s{{0, 0}, {0, 0}};
+  int t = 1;
+  const int* cell = point + step;
+  for (; t <= limit && *cell == 0; ++t, cell += step) {
+    addCell<NEAREST_HIGH>(s, 0, 0);
+    addCell<NEAREST_HIGH>(s, 1, 0);
+  }
+  if (t > limit) return s;
+  // The first stone: only its own colour's scan goes on.
+  const int ci = *cell == 1 ? 0 : 1;
+  const int colour = *cell;
+  for (; t <= limit && (*cell == 0 || *cell == colour); ++t, cell += step)
+    addCell<NEAREST_HIGH>(s, ci, *cell == colour ? 1 : 0);
+  return s;
+}
+
 }  // namespace
 
 void updatePointDirection(int r, int c, int direction) {
-  BoardState& b = engine.board;
+  const BoardState& b = engine.board;
   const int n = b.windowSize;
-  int* point = &b.board[boardIndex(r, c)];
-  const int q = linePosition(direction, r, c, n).position;
+  const int* point = &b.board[boardIndex(r, c)];
   const int step = STEP_CELL[direction];
-  // Steps backwards and forwards along the line that stay inside the window.
-  const int back = stepsInside(r, c, -STEP_R[direction], -STEP_C[direction], n);
-  const int ahead = stepsInside(r, c, STEP_R[direction], STEP_C[direction], n);
-  // Offsets from the point that the classifier may read: window cells from -before to after,
-  // OFF_BOARD further out as far as the buffer reaches.
-  const int first = std::max(-CLASSIFIER_REACH, -q - LINE_SENTINELS);
-  const int last = std::min(CLASSIFIER_REACH, n + 1 - q);
-  const int before = std::min(CLASSIFIER_REACH, back);
-  const int after = std::min(CLASSIFIER_REACH, ahead);
+  // Window cells the classifier may read on either side; further out the line is blocked.
+  const int before = std::min(CLASSIFIER_REACH, stepsInside(r, c, -STEP_R[direction], -STEP_C[direction], n));
+  const int after = std::min(CLASSIFIER_REACH, stepsInside(r, c, STEP_R[direction], STEP_C[direction], n));
 
-  *point = 1;
-  LineBuffer line;
-  int* around = &line.at(q);
-  for (int t = first; t < -before; ++t) around[t] = OFF_BOARD;
-  for (int t = -before; t <= after; ++t) around[t] = point[t * step];
-  for (int t = after + 1; t <= last; ++t) around[t] = OFF_BOARD;
-  engine.patterns.patternCode[0][r][c][direction] = classifyLine(line, q);
-  *point = -1;
-  around[0] = -1;
-  engine.patterns.patternCode[1][r][c][direction] = classifyLine(line, q);
-  *point = 0;
+  // The classifier's scans for a stone of either colour on the point, read straight from the
+  // board: a cell is free for a colour when it is empty or holds that colour, and the first
+  // cell that is not ends that colour's scan. While the cells are empty both scans run
+  // together; the first stone ends the other colour's scan.
+  ColourScan right = scanSide<true>(point, step, after);
+  ColourScan left = scanSide<false>(point, -step, before);
+  // Exact mode: under the exactly-five rule for both colours, under Renju for +1 only.
+  const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
+  for (int ci = 0; ci < 2; ++ci) {
+    const int d = right.free[ci], f = left.free[ci];
+    engine.patterns.patternCode[ci][r][c][direction] =
+        lineClassCode(exact[ci], f, d, (left.bits[ci] << d) | right.bits[ci]);
+  }
 }
 
 void updatePatterns() {

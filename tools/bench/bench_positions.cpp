@@ -1,6 +1,7 @@
 #include "bench_positions.h"
 
 #include <cstdlib>
+#include <ctime>
 
 #include "decision/think_driver.h"
 #include "engine_state.h"
@@ -110,8 +111,10 @@ BenchResult decideBenchMove(const GameRecord& record, int rule, int64_t nodeLimi
   const Window window = loadWindow();
   resetStopState();
   const int64_t start = clockMs();
+  const std::clock_t cpuStart = std::clock();
   const int j = runWithTimer();
   const int64_t milliseconds = clockMs() - start;
+  const double cpuMilliseconds = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   return {window.x0 + j % window.size, window.y0 + j / window.size, engine.stop.nodeCount,
-          milliseconds};
+          milliseconds, cpuMilliseconds};
 }

@@ -17,7 +17,8 @@ struct BenchResult {
   int x;
   int y;
   int64_t nodes;
-  int64_t milliseconds;
+  int64_t milliseconds;     // wall clock
+  double cpuMilliseconds;   // processor time of the process: steadier on a busy machine
 };
 
 inline constexpr int64_t BENCH_NODE_LIMIT = 20000;

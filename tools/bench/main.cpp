@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "bench_positions.h"
 #include "engine_state.h"
+#include "AI/trans_table.h"
 #include "protocol/command_loop.h"
 #include "protocol/random.h"
 
@@ -19,8 +21,16 @@ int main(int argc, char** argv) {
   std::FILE* report = fdopen(dup(STDOUT_FILENO), "w");
   dup2(STDERR_FILENO, STDOUT_FILENO);
 
+  // Touch the whole table once, so that the timings show the search in a running game rather
+  // than the system mapping fresh pages of the table.
+  std::fill(std::begin(engine.table.dirtyChunk), std::end(engine.table.dirtyChunk), uint8_t{1});
+  clearTransTable();
+
   int64_t totalNodes = 0;
   int64_t totalMs = 0;
+  int64_t nodes15 = 0;  // the 15 x 15 positions on their own
+  int64_t ms15 = 0;
+  double cpu15 = 0;
   seedRandom(MAIN_THREAD_SEED);
   for (const BenchPosition& position : benchPositions()) {
     GameRecord record{};
@@ -32,9 +42,18 @@ int main(int argc, char** argv) {
     const BenchResult r = decideBenchMove(record, position.rule, nodeLimit);
     totalNodes += r.nodes;
     totalMs += r.milliseconds;
+    if (position.boardSize == 15) {
+      nodes15 += r.nodes;
+      ms15 += r.milliseconds;
+      cpu15 += r.cpuMilliseconds;
+    }
     std::fprintf(report, "%-24s move %2d,%-2d  nodes %8lld  %6lld ms\n", position.name, r.x, r.y,
                  static_cast<long long>(r.nodes), static_cast<long long>(r.milliseconds));
   }
+  std::fprintf(report, "15x15 nodes per second: %lld\n",
+               static_cast<long long>(ms15 > 0 ? nodes15 * 1000 / ms15 : 0));
+  std::fprintf(report, "15x15 nodes per processor second: %lld\n",
+               static_cast<long long>(cpu15 > 0 ? nodes15 * 1000 / cpu15 : 0));
   std::fprintf(report, "Total nodes: %lld\n", static_cast<long long>(totalNodes));
   std::fprintf(report, "Total time: %lld ms\n", static_cast<long long>(totalMs));
   std::fprintf(report, "Nodes per second: %lld\n",
