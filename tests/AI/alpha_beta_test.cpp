@@ -234,6 +234,7 @@ TEST_F(AlphaBetaTest, RootFivePointWinsAtOnceWithAStore) {
   // store, and the pattern tables are put back as they were.
   rows[7][6] = '.';
   prepare(rows);
+  clearTransTable();
   engine.board.board[boardIndex(7, 6)] = 1;
   engine.board.stoneCount += 1;
   engine.table.positionHash = computePositionHash();
