@@ -6,6 +6,7 @@
 #include "protocol/command_loop.h"
 #include "protocol/random.h"
 #include "protocol/settings.h"
+#include "threat/vcf.h"
 
 int main(int argc, char** argv) {
   // Parameters from the command line, or else from the file beside the executable.
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     loadParameterFile();
   }
   seedRandom(MAIN_THREAD_SEED);
+  // The VCF search's line arrays start from the empty board.
+  initVcfLines();
   reply("MESSAGE %s %s is ready.", ENGINE_NAME, ENGINE_VERSION);
   return commandLoop(stdin);
 }

@@ -48,6 +48,15 @@ Rows twoRows() {
   return rows;
 }
 
+// 9 x 9, X to move with a closed three: its best moves make fours.
+Rows threeRows() {
+  Rows rows = emptyRows(9);
+  rows[4].replace(1, 4, "OXXX");
+  rows[1][7] = 'O';
+  rows[7][7] = 'O';
+  return rows;
+}
+
 // 15 x 15, a few stones of both colours, X to move: a position worth searching for real.
 Rows middleGameRows() {
   Rows rows = emptyRows(15);
@@ -295,40 +304,83 @@ TEST_F(AlphaBetaTest, LeafScoresByPlyAndStoresExactAtDepthZero) {
 // ---- Table probe, windows and the exit store ------------------------------------------------
 
 TEST_F(AlphaBetaTest, UpperBoundEntryLowersBetaBelowTheRootOnly) {
-  // Every move is worth 300. With beta lowered to 121 the first move cuts off (lower bound,
-  // one child); with beta 500 every move is searched and the node is exact.
+  // Every move is worth `value`; the entry is as deep as the node, so the exit store
+  // replaces it. Once beta is down to 121 a move worth 121 cuts off at once
+  // (lower bound, one child) and one worth 120 does not; with beta 500 every move is searched
+  // and the node is exact.
   struct Case {
     const char* name;
     int isRoot;
     bool planted;
     int storedScore;
+    int value;
     int bound;
     bool oneChild;
   };
   const Case cases[] = {
-      {"upper 120 below the root", 0, true, 120, BOUND_LOWER, true},
-      {"no entry", 0, false, 0, BOUND_EXACT, false},
-      {"score -32768 is no entry", 0, true, -32768, BOUND_EXACT, false},
-      {"upper 120 at the root", 1, true, 120, BOUND_EXACT, false},
+      {"upper 120 below the root", 0, true, 120, 121, BOUND_LOWER, true},
+      {"upper 120, move worth 120", 0, true, 120, 120, BOUND_EXACT, false},
+      {"no entry", 0, false, 0, 121, BOUND_EXACT, false},
+      {"score -32768 is no entry", 0, true, -32768, 121, BOUND_EXACT, false},
+      {"upper 120 at the root", 1, true, 120, 121, BOUND_EXACT, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     prepare(quietRows());
     clearTransTable();
-    const int first = searchOrder(k.isRoot, 2)[0];
-    plantChildren(k.isRoot, [](int) { return 300; });
-    if (k.planted) plant({}, k.storedScore, BOUND_UPPER, 2.0);  // exit store overwrites it
+    const std::vector<int> order = searchOrder(k.isRoot, 2);
+    plantChildren(k.isRoot, [&](int) { return k.value; });
+    // The entry's move (the second in plain order) is searched first when the entry counts.
+    if (k.planted) plant({}, k.storedScore, BOUND_UPPER, 2.0, order[1]);
     const SearchResult out = search(2.0, k.isRoot, 100, 500);
-    EXPECT_EQ(out.score, 300);
-    EXPECT_EQ(out.move, first);
+    EXPECT_EQ(out.score, k.value);
+    EXPECT_EQ(out.move, k.planted && k.storedScore != -32768 ? order[1] : order[0]);
     if (k.oneChild)
       EXPECT_EQ(engine.stop.nodeCount, 2);
     else
       EXPECT_GT(engine.stop.nodeCount, 2);
     const TTEntry* e = probeTable();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->score, 300);
+    EXPECT_EQ(e->score, k.value);
     EXPECT_EQ(e->bound, k.bound);
+  }
+}
+
+TEST_F(AlphaBetaTest, TableEntryAnswersOrSuppliesTheHashMove) {
+  // Node window (100, 500), depth 2.4. An answering entry makes the node its only node; an
+  // entry that does not answer lends its move, which is then searched first (every move is
+  // worth 300, so the first move searched is the best move).
+  struct Case {
+    const char* name;
+    int bound, score, depth;
+    bool answers;
+    int move;  // the result's move when the entry answers: the stored one or -1
+  };
+  const Case cases[] = {
+      {"exact", BOUND_EXACT, 250, 2, true, 1},
+      {"exact but shallower", BOUND_EXACT, 250, 1, false, 0},
+      {"upper at alpha", BOUND_UPPER, 100, 2, true, -1},
+      {"lower at beta", BOUND_LOWER, 500, 2, true, -1},
+      {"lower below beta", BOUND_LOWER, 499, 2, false, 0},
+      {"empty bound", BOUND_EMPTY, 250, 2, false, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    prepare(quietRows());
+    clearTransTable();
+    const std::vector<int> order = searchOrder(0, 2);
+    plantChildren(0, [](int) { return 300; });
+    plant({}, k.score, k.bound, k.depth, order[1]);
+    const SearchResult out = search(2.4, 0, 100, 500);
+    if (k.answers) {
+      EXPECT_EQ(engine.stop.nodeCount, 1);
+      EXPECT_EQ(out.score, k.score);
+      EXPECT_EQ(out.move, k.move == 1 ? order[1] : -1);
+    } else {
+      EXPECT_GT(engine.stop.nodeCount, 1);
+      EXPECT_EQ(out.score, 300);
+      EXPECT_EQ(out.move, order[1]);
+    }
   }
 }
 
@@ -360,14 +412,16 @@ TEST_F(AlphaBetaTest, ChildWindowsCarryTheMoveCost) {
       // At or above beta, undecided: no full-window search.
       {2, BOUND_EXACT, 200, BOUND_EXACT, 600, 3, 600, 1},
   };
+  for (const auto& [position, level] : {std::pair{twoRows(), THREAT_THREE}, {threeRows(), THREAT_FOUR}})
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << "maxMoves " << k.maxMoves << " offsets " << k.offset1
-                                    << ", " << k.offset2 << " bound1 " << k.bound1);
-    prepare(twoRows());
+    SCOPED_TRACE(testing::Message() << "level " << level << " maxMoves " << k.maxMoves
+                                    << " offsets " << k.offset1 << ", " << k.offset2
+                                    << " bound1 " << k.bound1);
+    prepare(position);
     clearTransTable();
     const std::vector<int> moves = searchOrder(0, 2);
+    ASSERT_EQ(frame.moverLevel[moves[0]], level);  // the costs must show in the windows
     const int c1 = moveCost(moves[0], 0), c2 = moveCost(moves[1], 0);
-    ASSERT_GT(c1, 0);  // the costs must show in the windows
     plant({{1, moves[0]}}, -c1 - k.offset1, k.bound1);
     if (k.maxMoves == 2) plant({{1, moves[1]}}, -c2 - k.offset2, k.bound2);
     const SearchResult out = search(1.0, 0, 100, 500, k.maxMoves);
@@ -382,16 +436,23 @@ TEST_F(AlphaBetaTest, ChildWindowsCarryTheMoveCost) {
 }
 
 TEST_F(AlphaBetaTest, DecidedResultsAreStoredExactTenPliesDeeper) {
-  // Every move is worth v; the node's own entry after the search.
+  // Every move is worth v; the node's own entry after the search. A move worth 15000 or more
+  // ends the move loop (nodes 2); "all" means every move was searched.
   freeMoves();
+  constexpr int ALL = 0;
+  constexpr int NONE = 0;
   struct Case {
     int alpha, beta, v;
-    int bound, depth;
+    int bound, depth, nodes;
+    int upper = NONE;  // score of an upper-bound entry at the node
   };
   const Case cases[] = {
-      {-WIN, WIN, 19990, BOUND_EXACT, 12},     {19995, WIN, 19990, BOUND_UPPER, 2},
-      {-WIN, WIN, -19990, BOUND_EXACT, 12},    {-WIN, -19995, -19990, BOUND_LOWER, 2},
-      {-WIN, WIN, 300, BOUND_EXACT, 2},        {400, 500, 300, BOUND_UPPER, 2},
+      {-WIN, WIN, 19990, BOUND_EXACT, 12, 2},     {19995, WIN, 19990, BOUND_UPPER, 2, 2},
+      {-WIN, WIN, -19990, BOUND_EXACT, 12, ALL},  {-WIN, -19995, -19990, BOUND_LOWER, 2, 2},
+      {-WIN, WIN, 300, BOUND_EXACT, 2, ALL},      {400, 500, 300, BOUND_UPPER, 2, ALL},
+      // Beta comes down to -19994 and the first move cuts off, but the loss is below the
+      // beta the node was called with.
+      {-WIN, WIN, -19990, BOUND_EXACT, 12, 2, -19995},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "window " << k.alpha << ".." << k.beta << " v " << k.v);
@@ -400,8 +461,13 @@ TEST_F(AlphaBetaTest, DecidedResultsAreStoredExactTenPliesDeeper) {
     engine.game.recordLength = 3;
     searchOrder(0, 1);
     plantChildren(0, [&](int) { return k.v; });
+    if (k.upper != NONE) plant({}, k.upper, BOUND_UPPER, 2.0);
     const SearchResult out = search(2.0, 0, k.alpha, k.beta);
     EXPECT_EQ(out.score, k.v);
+    if (k.nodes == ALL)
+      EXPECT_EQ(engine.stop.nodeCount, 1 + frame.count);
+    else
+      EXPECT_EQ(engine.stop.nodeCount, k.nodes);
     const TTEntry* e = probeTable();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->score, k.v);
@@ -435,6 +501,17 @@ TEST_F(AlphaBetaTest, BaseReductionFollowsTheNumberOfSearchedMoves) {
         EXPECT_EQ(e->move, -1);
     }
   }
+
+  // A weight above 1 makes R0(1) negative: it counts as 0, so the child keeps depth 1.6.
+  engine.settings.params[REDUCTION_WEIGHT] = 1.5;
+  prepare(quietRows());
+  clearTransTable();
+  const int first = searchOrder(0, 1)[0];
+  plantGrandchildren([](int) { return 0; });
+  search(1.6, 0, -WIN, WIN, 1);
+  const TTEntry* e = entryAfter({{1, first}});
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->depth, 1);
 }
 
 TEST_F(AlphaBetaTest, RankCarryCostsLateMovesAPly) {
@@ -478,6 +555,59 @@ TEST_F(AlphaBetaTest, RankCarryCostsLateMovesAPly) {
     const TTEntry* e = entryAfter({{1, moves[1]}});
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->depth, k.depth);
+  }
+}
+
+TEST_F(AlphaBetaTest, ChildrenInheritTheRankCarry) {
+  // A node with two moves, depth 3, alpha -20000: each child inherits the carry, and a child's second move
+  // loses a ply when that carry reaches 15 there. The grandchildren are searched (their own
+  // children are planted) and store their depth: 3 - 2 R0(2) = 2.495 without the extra ply,
+  // 1.495 with it.
+  // rankSum 13: the children inherit 13 and 14; only the second child's second move loses a
+  // ply. rankSum 14: the first child inherits 14 (its second move loses a ply); the node's
+  // second move loses one itself and, worth more than the first, is searched again without
+  // it, passing carry 0.
+  // The second child searches both of its moves because the first fails low for it. With
+  // beta 3 its null-window search fails high for the node (worth 5 >= 3) and is its last
+  // search; with beta 20000 the full-window search that follows stores last.
+  freeMoves();
+  struct Case {
+    int rankSum, beta;
+    int depths[2][2];
+  };
+  const Case cases[] = {
+      {13, 3, {{2, 2}, {2, 1}}}, {13, WIN, {{2, 2}, {2, 1}}}, {14, 3, {{2, 1}, {2, 2}}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "rankSum " << k.rankSum << " beta " << k.beta);
+    prepare(quietRows());
+    clearTransTable();
+    const int m = mover();
+    const int n = engine.board.windowSize;
+    const std::vector<int> x = searchOrder(0, 2);
+    std::vector<int> y[2];
+    const int worth[2] = {0, -5};  // to the child, of each of its moves
+    for (int i = 0; i < 2; ++i) {
+      int& cell = engine.board.board[boardIndex(x[i] % n, x[i] / n)];
+      cell = m;
+      engine.board.stoneCount += 1;
+      updatePatterns();
+      y[i] = searchOrder(0, 2);
+      for (int yy : y[i])
+        for (int z : emptyPoints())
+          if (z != yy) plant({{m, x[i]}, {-m, yy}, {m, z}}, worth[i], BOUND_EXACT);
+      cell = 0;
+      engine.board.stoneCount -= 1;
+      updatePatterns();
+    }
+    const SearchResult out = search(3.0, 0, -WIN, k.beta, 2, k.rankSum);
+    EXPECT_EQ(out.score, 5);
+    EXPECT_EQ(out.move, x[1]);
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        const TTEntry* e = entryAfter({{m, x[i]}, {-m, y[i][j]}});
+        ASSERT_NE(e, nullptr) << i << j;
+        EXPECT_EQ(e->depth, k.depths[i][j]) << "child " << i << " move " << j;
+      }
   }
 }
 

@@ -186,32 +186,40 @@ GameOutcome playGame(int boardSize, int rule, const std::vector<std::pair<int, i
       outcome.fault = where + " is on an occupied point";
       break;
     }
+    // What the move has to reckon with: its own fives in one and the opponent's.
+    const auto ownFives = fivePoints(grid, colour, rule);
+    const auto threats = fivePoints(grid, -colour, rule);
+    const bool blocksTheOnlyThreat = threats.size() == 1 && threats[0] == std::pair{x, y};
     if (rule == RULE_RENJU && colour == 1) {
       const int kind = renjuForbiddenKind(record, x, y);
+      // The one point that stops the opponent's five may be forbidden: the game is lost
+      // whatever the first player does, and the search plays its only safe root move, which
+      // under Renju loses at once.
+      if (kind != NOT_FORBIDDEN && ownFives.empty() && blocksTheOnlyThreat) {
+        record.gameRecord[record.recordLength++] = x + POINT_CODE_STRIDE * y;
+        outcome.winner = -1;
+        outcome.forbiddenBlock = true;
+        break;
+      }
       if (kind != NOT_FORBIDDEN) {
         outcome.fault = where + " is forbidden to the first player (kind " + std::to_string(kind) + ")";
         break;
       }
     }
     // A five in one is never missed, and a lone five threat of the opponent is always stopped
-    // (a forbidden block aside: the first player cannot take it under Renju).
-    const auto ownFives = fivePoints(grid, colour, rule);
-    const auto threats = fivePoints(grid, -colour, rule);
+    // unless the block is forbidden to the first player.
+    if (ownFives.empty() && threats.size() == 1 && !blocksTheOnlyThreat &&
+        !(rule == RULE_RENJU && colour == 1 &&
+          renjuForbiddenKind(record, threats[0].first, threats[0].second) != NOT_FORBIDDEN)) {
+      outcome.fault = where + " leaves the five at " + pointText(threats[0].first, threats[0].second);
+      break;
+    }
     record.gameRecord[record.recordLength++] = x + POINT_CODE_STRIDE * y;
     grid.cell[x][y] = colour;
     const bool wins = winsWith(grid, x, y, colour, rule);
     if (!ownFives.empty() && !wins) {
       outcome.fault = where + " misses the five at " + pointText(ownFives[0].first, ownFives[0].second);
       break;
-    }
-    if (ownFives.empty() && threats.size() == 1 && threats[0] != std::pair{x, y}) {
-      const auto [bx, by] = threats[0];
-      GameRecord before = record;
-      before.recordLength -= 1;
-      if (!(rule == RULE_RENJU && colour == 1 && renjuForbiddenKind(before, bx, by) != NOT_FORBIDDEN)) {
-        outcome.fault = where + " leaves the five at " + pointText(bx, by);
-        break;
-      }
     }
     if (wins) {
       outcome.winner = colour;
