@@ -124,6 +124,24 @@ void pushMoves(int attackerPoint, int defenderPoint, int n) {
 
 void popMoves() { engine.vcf.vcfKey.resize(engine.vcf.vcfKey.size() - 2); }
 
+// With the attacker's four on point j in place: the defender answers at its reported
+// completion point q. The attacker wins when that reply is forbidden to the defender, or when
+// the line goes on to a win one level down. The reply is taken back before returning.
+bool replyLoses(int j, int q, int side, int d, int n) {
+  const int qr = q % n;
+  const int qc = q / n;
+  placeTrial(qr, qc, -side);
+  if (forbiddenAt(qr, qc)) {
+    takeBackTrial(qr, qc);
+    return true;
+  }
+  pushMoves(j, q, n);
+  const int child = vcfSearch(0, side, d - 1);
+  popMoves();
+  takeBackTrial(qr, qc);
+  return child < vcfNoWin(n);
+}
+
 // One node at depth d >= 1, with the trial stones of vcfKey in vcfLines.
 int searchNode(int side, int d) {
   VcfState& v = engine.vcf;
@@ -174,21 +192,9 @@ int searchNode(int side, int d) {
         takeBackTrial(r, c);
         continue;
       }
-      const int q = reportPoint(four);
-      const int qr = q % n;
-      const int qc = q / n;
-      placeTrial(qr, qc, defender);
-      if (forbiddenAt(qr, qc)) {
-        takeBackTrial(qr, qc);
-        takeBackTrial(r, c);
-        return store(j, d);
-      }
-      pushMoves(j, q, n);
-      const int child = vcfSearch(0, side, d - 1);
-      popMoves();
-      takeBackTrial(qr, qc);
+      const bool wins = replyLoses(j, reportPoint(four), side, d, n);
       takeBackTrial(r, c);
-      if (child < noWin) return store(j, d);
+      if (wins) return store(j, d);
     }
   } else if (defenderFives < REPORT_SEVERAL) {
     // 9. Forced reply: the attacker must take the defender's five point, with a four.
@@ -202,26 +208,9 @@ int searchNode(int side, int d) {
       return store(p, d);
     }
     const uint32_t four = pForbidden ? 0 : fourReplyPoint(lines, r, c);
-    if (four != 0) {
-      const int q = reportPoint(four);
-      const int qr = q % n;
-      const int qc = q / n;
-      placeTrial(qr, qc, defender);
-      if (forbiddenAt(qr, qc)) {
-        takeBackTrial(qr, qc);
-        takeBackTrial(r, c);
-        return store(p, d);
-      }
-      pushMoves(p, q, n);
-      const int child = vcfSearch(0, side, d - 1);
-      popMoves();
-      takeBackTrial(qr, qc);
-      if (child < noWin) {
-        takeBackTrial(r, c);
-        return store(p, d);
-      }
-    }
+    const bool wins = four != 0 && replyLoses(p, reportPoint(four), side, d, n);
     takeBackTrial(r, c);
+    if (wins) return store(p, d);
   }
   // (Two or more defender five points: nothing the attacker plays stops them all.)
 
