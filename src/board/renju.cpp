@@ -34,17 +34,6 @@ bool allOwn(const LineBuffer& b, int first, int length, int a) {
   return true;
 }
 
-int windowSum(const LineBuffer& b, int first, int length) {
-  int sum = 0;
-  for (int i = 0; i < length; ++i) sum += b.at(first + i);
-  return sum;
-}
-
-int emptyOffset(const LineBuffer& b, int first, int length) {
-  int k = 0;
-  while (k < length && b.at(first + k) != 0) ++k;
-  return k;
-}
 
 // A point of the list is good when a +1 stone there is legal and does not win: only then
 // can the three really become an open four.

@@ -14,18 +14,6 @@ namespace {
 constexpr int FOUR_RUN = 4;
 constexpr int FIVE_RUN = 5;
 
-int windowSum(const LineBuffer& b, int first, int length) {
-  int sum = 0;
-  for (int i = 0; i < length; ++i) sum += b.at(first + i);
-  return sum;
-}
-
-// Offset of the one empty cell of a window already known to hold length - 1 stones.
-int emptyOffset(const LineBuffer& b, int first, int length) {
-  int k = 0;
-  while (k < length && b.at(first + k) != 0) ++k;
-  return k;
-}
 
 }  // namespace
 

@@ -28,6 +28,21 @@ constexpr int pointListSize(uint32_t list) {
 }
 constexpr int pointListAt(uint32_t list, int i) { return static_cast<int>((list >> (8 * i)) & 255u); }
 
+// Sum of `length` cells from position `first`: 4a means four stones of colour a in a window of
+// four, or four stones and one empty cell in a window of five (OFF_BOARD never fits a sum).
+inline int windowSum(const LineBuffer& b, int first, int length) {
+  int sum = 0;
+  for (int i = 0; i < length; ++i) sum += b.at(first + i);
+  return sum;
+}
+
+// Offset of the one empty cell of a window already known to hold length - 1 stones.
+inline int emptyOffset(const LineBuffer& b, int first, int length) {
+  int k = 0;
+  while (k < length && b.at(first + k) != 0) ++k;
+  return k;
+}
+
 int hasOpenFour(const LineBuffer& b, int q);
 int hasOpenFourAt(const LineArrays& lines, int r, int c);
 uint32_t findFour(const LineBuffer& b, int q);
