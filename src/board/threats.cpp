@@ -14,7 +14,6 @@ namespace {
 constexpr int FOUR_RUN = 4;
 constexpr int FIVE_RUN = 5;
 
-
 }  // namespace
 
 int hasOpenFour(const LineBuffer& b, int q) {
