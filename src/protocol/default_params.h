@@ -27,7 +27,7 @@ inline constexpr double EVAL_BONUS[10] = {0, 0.05, 0.1, 0.2, 0.35, 0.5, 0.7, 0.9
 inline constexpr double EVAL_FIRST[8] = {-0.200199873065, -0.170322649129, -0.221213772278,
                                          -0.145485105835, -0.129801153017, -0.0941755741609,
                                          0.0,             -0.131349267488};
-inline constexpr double EVAL_DEAD_THREE_PAIRS[3] = {-0.08, -0.04, 0.0};  // pairs 8, 9, 10
+inline constexpr double EVAL_DEAD_THREE_PAIRS[3] = {-0.08, 0.0, 0.0};  // pairs 8, 9, 10
 inline constexpr double EVAL_TWO_THREES_IDLE[3] = {13.7716552587, 14.0358529407, 18.0361368954};
 inline constexpr double EVAL_TWO_THREES_TO_MOVE[3] = {39.4294714723, 21.603021827, 37.867512837};
 inline constexpr double EVAL_FOUR_THREE_IDLE[2] = {20.9492603746, 28.1239918101};

@@ -200,8 +200,7 @@ class AlphaBetaTest : public ::testing::Test {
   }
   // Exact entries for every child, so that move x is worth value(x) to the node.
   void plantChildren(int isRoot, const std::function<int(int)>& value) {
-    for (int x : emptyPoints())
-      plant({{mover(), x}}, -moveCost(x, isRoot) - value(x), BOUND_EXACT);
+    for (int x : emptyPoints()) plant({{mover(), x}}, -moveCost(x, isRoot) - value(x), BOUND_EXACT);
   }
   // Exact entries for every grandchild: the child after x scores -g(x) (free moves).
   static void plantGrandchildren(const std::function<int(int)>& g) {
@@ -268,7 +267,10 @@ TEST_F(AlphaBetaTest, LeafScoresByPlyAndStoresExactAtDepthZero) {
   };
   const Case cases[] = {
       // O to move completes (7, 7): the evaluation for X is -15000.
-      {"opponent five point", {{7, 2}, {2, 2}, {2, 12}, {12, 2}, {12, 12}}, {{7, 3}, {7, 4}, {7, 5}, {7, 6}}, 19997},
+      {"opponent five point",
+       {{7, 2}, {2, 2}, {2, 12}, {12, 2}, {12, 12}},
+       {{7, 3}, {7, 4}, {7, 5}, {7, 6}},
+       19997},
       // X, which has just moved, holds an open four: +15000.
       {"own open four", {{7, 4}, {7, 5}, {7, 6}, {7, 7}}, {{2, 2}, {2, 12}, {12, 12}}, -19997},
       {"undecided", {{7, 7}, {8, 8}}, {{7, 8}}, 0},
@@ -412,26 +414,28 @@ TEST_F(AlphaBetaTest, ChildWindowsCarryTheMoveCost) {
       // At or above beta, undecided: no full-window search.
       {2, BOUND_EXACT, 200, BOUND_EXACT, 600, 3, 600, 1},
   };
-  for (const auto& [position, level] : {std::pair{twoRows(), THREAT_THREE}, {threeRows(), THREAT_FOUR}})
-  for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << "level " << level << " maxMoves " << k.maxMoves
-                                    << " offsets " << k.offset1 << ", " << k.offset2
-                                    << " bound1 " << k.bound1);
-    prepare(position);
-    clearTransTable();
-    const std::vector<int> moves = searchOrder(0, 2);
-    ASSERT_EQ(frame.moverLevel[moves[0]], level);  // the costs must show in the windows
-    const int c1 = moveCost(moves[0], 0), c2 = moveCost(moves[1], 0);
-    plant({{1, moves[0]}}, -c1 - k.offset1, k.bound1);
-    if (k.maxMoves == 2) plant({{1, moves[1]}}, -c2 - k.offset2, k.bound2);
-    const SearchResult out = search(1.0, 0, 100, 500, k.maxMoves);
-    if (k.nodes == EXPANDS) {
-      EXPECT_GT(engine.stop.nodeCount, k.maxMoves + 1);
-      continue;
+  const std::pair<Rows, int> positions[] = {{twoRows(), THREAT_THREE}, {threeRows(), THREAT_FOUR}};
+  for (const auto& [position, level] : positions) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << "level " << level << " maxMoves " << k.maxMoves << " offsets " << k.offset1
+                   << ", " << k.offset2 << " bound1 " << k.bound1);
+      prepare(position);
+      clearTransTable();
+      const std::vector<int> moves = searchOrder(0, 2);
+      ASSERT_EQ(frame.moverLevel[moves[0]], level);  // the costs must show in the windows
+      const int c1 = moveCost(moves[0], 0), c2 = moveCost(moves[1], 0);
+      plant({{1, moves[0]}}, -c1 - k.offset1, k.bound1);
+      if (k.maxMoves == 2) plant({{1, moves[1]}}, -c2 - k.offset2, k.bound2);
+      const SearchResult out = search(1.0, 0, 100, 500, k.maxMoves);
+      if (k.nodes == EXPANDS) {
+        EXPECT_GT(engine.stop.nodeCount, k.maxMoves + 1);
+        continue;
+      }
+      EXPECT_EQ(engine.stop.nodeCount, k.nodes);
+      EXPECT_EQ(out.score, k.score);
+      EXPECT_EQ(out.move, k.moveIndex < 0 ? -1 : moves[k.moveIndex]);
     }
-    EXPECT_EQ(engine.stop.nodeCount, k.nodes);
-    EXPECT_EQ(out.score, k.score);
-    EXPECT_EQ(out.move, k.moveIndex < 0 ? -1 : moves[k.moveIndex]);
   }
 }
 
@@ -447,9 +451,12 @@ TEST_F(AlphaBetaTest, DecidedResultsAreStoredExactTenPliesDeeper) {
     int upper = NONE;  // score of an upper-bound entry at the node
   };
   const Case cases[] = {
-      {-WIN, WIN, 19990, BOUND_EXACT, 12, 2},     {19995, WIN, 19990, BOUND_UPPER, 2, 2},
-      {-WIN, WIN, -19990, BOUND_EXACT, 12, ALL},  {-WIN, -19995, -19990, BOUND_LOWER, 2, 2},
-      {-WIN, WIN, 300, BOUND_EXACT, 2, ALL},      {400, 500, 300, BOUND_UPPER, 2, ALL},
+      {-WIN, WIN, 19990, BOUND_EXACT, 12, 2},
+      {19995, WIN, 19990, BOUND_UPPER, 2, 2},
+      {-WIN, WIN, -19990, BOUND_EXACT, 12, ALL},
+      {-WIN, -19995, -19990, BOUND_LOWER, 2, 2},
+      {-WIN, WIN, 300, BOUND_EXACT, 2, ALL},
+      {400, 500, 300, BOUND_UPPER, 2, ALL},
       // Beta comes down to -19994 and the first move cuts off, but the loss is below the
       // beta the node was called with.
       {-WIN, WIN, -19990, BOUND_EXACT, 12, 2, -19995},
@@ -559,9 +566,9 @@ TEST_F(AlphaBetaTest, RankCarryCostsLateMovesAPly) {
 }
 
 TEST_F(AlphaBetaTest, ChildrenInheritTheRankCarry) {
-  // A node with two moves, depth 3, alpha -20000: each child inherits the carry, and a child's second move
-  // loses a ply when that carry reaches 15 there. The grandchildren are searched (their own
-  // children are planted) and store their depth: 3 - 2 R0(2) = 2.495 without the extra ply,
+  // A node with two moves, depth 3, alpha -20000: each child inherits the carry, and a child's
+  // second move loses a ply when that carry reaches 15 there. The grandchildren are searched (their
+  // own children are planted) and store their depth: 3 - 2 R0(2) = 2.495 without the extra ply,
   // 1.495 with it.
   // rankSum 13: the children inherit 13 and 14; only the second child's second move loses a
   // ply. rankSum 14: the first child inherits 14 (its second move loses a ply); the node's

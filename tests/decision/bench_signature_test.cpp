@@ -18,7 +18,7 @@
 namespace {
 
 // What `zembrik-bench` prints as "Total nodes" with its default node limit.
-constexpr int64_t BENCH_SIGNATURE = 426572;
+constexpr int64_t BENCH_SIGNATURE = 426456;
 
 const BenchPosition& benchPosition(const std::string& name) {
   for (const BenchPosition& p : benchPositions())
@@ -69,8 +69,8 @@ TEST(MoveDecision, IsTheSameOnEveryRunAndPinned) {
   const Case cases[] = {
       // Searches that end on a decided score before the node limit.
       {"opening-9 exact", 20000, 1, {5, 6, 1061, 19996}},
-      {"game2-36 renju", 20000, 1, {8, 8, 6206, 19978}},
-      {"game6-12 free", 20000, 1, {5, 8, 12314, 19993}},
+      {"game2-36 renju", 20000, 1, {8, 8, 6207, 19978}},
+      {"game6-12 free", 20000, 1, {5, 8, 12316, 19993}},
       // Searches cut by the node limit.
       {"middle-16 free", 8000, 1, {8, 9, 8000, 178}},
       {"threat-defence renju", 3000, 1, {6, 7, 3000, -12}},
