@@ -63,6 +63,8 @@ void makeMove(int m, int x) {
   s.searchPly += 1;
   s.maxReachedDepth = std::max(s.maxReachedDepth, s.searchPly);
   engine.table.positionHash ^= zobristKey(m, x);
+  // The child probes this bucket first thing: start loading it now.
+  __builtin_prefetch(&engine.table.buckets[engine.table.positionHash & TT_BUCKET_MASK]);
   b.board[boardIndex(x % n, x / n)] = m;
   b.stoneCount += 1;
 }

@@ -39,30 +39,19 @@ inline constexpr int BAND_CHECK_LINE = 270;
 
 bool inWindow(int r, int c, int n) { return r >= 0 && r < n && c >= 0 && c < n; }
 
-// Isolation and crowding of the stones: positive when the side to move's stones suffer more.
-int shapeTerm(int s, int t) {
+// Penalty of the stone of `owner` at (r, c) for isolation or crowding.
+int stonePenalty(int r, int c, int owner) {
   const BoardState& b = engine.board;
   const int n = b.windowSize;
-  int shape = 0;
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) {
-      const int owner = b.board[boardIndex(r, c)];
-      if (owner == 0) continue;
-      int blocked = 0;
-      for (const Neighbour nb : NEIGHBOURS) {
-        const int rr = r + nb.dr, cc = c + nb.dc;
-        if (!inWindow(rr, cc, n) || b.board[boardIndex(rr, cc)] != 0 ||
-            patternClass(engine.patterns.patternCode[colourIndex(owner)][rr][cc][nb.direction]) ==
-                CLASS_NONE)
-          ++blocked;
-      }
-      const int penalty = blocked == 0 ? ISOLATED_PENALTY
-                          : blocked >= CROWDED_FROM ? blocked - CROWDED_OFFSET
-                                                    : 0;
-      if (owner == t) shape += penalty;
-      if (owner == s) shape -= penalty;
-    }
-  return shape;
+  const auto& codes = engine.patterns.patternCode[colourIndex(owner)];
+  int blocked = 0;
+  for (const Neighbour nb : NEIGHBOURS) {
+    const int rr = r + nb.dr, cc = c + nb.dc;
+    if (!inWindow(rr, cc, n) || b.board[boardIndex(rr, cc)] != 0 ||
+        patternClass(codes[rr][cc][nb.direction]) == CLASS_NONE)
+      ++blocked;
+  }
+  return blocked == 0 ? ISOLATED_PENALTY : blocked >= CROWDED_FROM ? blocked - CROWDED_OFFSET : 0;
 }
 
 // The first four through the stone at (r, c), in direction order: its first completion point,
@@ -116,17 +105,24 @@ double evaluatePosition(int side) {
   const int s = side, t = -side;
   const int si = colourIndex(s), ti = colourIndex(t);
 
-  // 1. Shape term.
-  const int shape = shapeTerm(s, t);
-
-  // 2. Weight sums over the empty points, row by row.
+  // 1. and 2. in one row-major pass: the shape term over the stones (positive when the side to
+  //    move's stones suffer more), the weight sums over the empty points.
+  int shape = 0;
   double idleSum = 0, toMoveSum = 0;
-  for (int r = 0; r < n; ++r)
+  for (int r = 0; r < n; ++r) {
+    const int* row = &b.board[boardIndex(r, 0)];
+    const int* idlePairs = pt.pointPair[si][r];
+    const int* toMovePairs = pt.pointPair[ti][r];
     for (int c = 0; c < n; ++c) {
-      if (b.board[boardIndex(r, c)] != 0) continue;
-      idleSum += idle[pt.pointPair[si][r][c]];
-      toMoveSum += toMove[pt.pointPair[ti][r][c]];
+      const int owner = row[c];
+      if (owner == 0) {
+        idleSum += idle[idlePairs[c]];
+        toMoveSum += toMove[toMovePairs[c]];
+      } else {
+        shape += owner == t ? stonePenalty(r, c, owner) : -stonePenalty(r, c, owner);
+      }
     }
+  }
   const double v = idleSum - toMoveSum;
   const double tempo = params[TEMPO_OFFSET];
   const double shapeWeight = params[SHAPE_WEIGHT];

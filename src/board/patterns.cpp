@@ -191,35 +191,52 @@ void storePointValues(int r, int c, RenjuLines& renju) {
 // right side is read with the nearest cell as the most significant bit, the left side with
 // the nearest cell as the least significant bit, as the classifier's table expects.
 struct ColourScan {
-  int free[2];
-  int bits[2];
+  uint8_t free[2];
+  uint8_t bits[2];
 };
 
-template <bool NEAREST_HIGH>
-inline void addCell(ColourScan& s, int ci, int own) {
-  if constexpr (NEAREST_HIGH)
-    s.bits[ci] = s.bits[ci] * 2 + own;
-  else
-    s.bits[ci] |= own << s.free[ci];
-  ++s.free[ci];
-}
+// The five cells of one side packed two bits each, nearest cell lowest: 0 empty, 1 a +1 stone,
+// 3 a -1 stone (the low bits of the cell value), 2 outside the window.
+constexpr int SIDE_CELL_BITS = 2;
+constexpr int SIDE_KEYS = 1 << (SIDE_CELL_BITS * CLASSIFIER_REACH);
+constexpr int CELL_OUTSIDE = 2;
+constexpr int CELL_MASK = 3;
 
-template <bool NEAREST_HIGH>
-ColourScan scanSide(const int* point, int step, int limit) {
-  ColourScan s{{0, 0}, {0, 0}};
-  int t = 1;
-  const int* cell = point + step;
-  for (; t <= limit && *cell == 0; ++t, cell += step) {
-    addCell<NEAREST_HIGH>(s, 0, 0);
-    addCell<NEAREST_HIGH>(s, 1, 0);
+struct SideScanTable {
+  ColourScan at[SIDE_KEYS];
+};
+
+// The classifier's scan of one side for both colours: a cell is free for a colour when it is
+// empty or holds that colour; the first cell that is not ends that colour's scan.
+constexpr SideScanTable makeSideScans(bool nearestHigh) {
+  SideScanTable t{};
+  for (int key = 0; key < SIDE_KEYS; ++key)
+    for (int ci = 0; ci < 2; ++ci) {
+      const int own = ci == 0 ? 1 : 3;
+      int free = 0, bits = 0;
+      for (int k = 0; k < CLASSIFIER_REACH; ++k) {
+        const int cell = (key >> (SIDE_CELL_BITS * k)) & CELL_MASK;
+        if (cell != 0 && cell != own) break;
+        const int stone = cell == own ? 1 : 0;
+        bits = nearestHigh ? bits * 2 + stone : bits | stone << k;
+        ++free;
+      }
+      t.at[key].free[ci] = static_cast<uint8_t>(free);
+      t.at[key].bits[ci] = static_cast<uint8_t>(bits);
+    }
+  return t;
+}
+inline constexpr SideScanTable RIGHT_SCANS = makeSideScans(true);
+inline constexpr SideScanTable LEFT_SCANS = makeSideScans(false);
+
+// Packs the cells of one side, `limit` of them inside the window.
+inline int sideKey(const int* point, int step, int limit) {
+  int key = 0;
+  for (int k = 0; k < CLASSIFIER_REACH; ++k) {
+    const int cell = k < limit ? point[(k + 1) * step] & CELL_MASK : CELL_OUTSIDE;
+    key |= cell << (SIDE_CELL_BITS * k);
   }
-  if (t > limit) return s;
-  // The first stone: only its own colour's scan goes on.
-  const int ci = *cell == 1 ? 0 : 1;
-  const int colour = *cell;
-  for (; t <= limit && (*cell == 0 || *cell == colour); ++t, cell += step)
-    addCell<NEAREST_HIGH>(s, ci, *cell == colour ? 1 : 0);
-  return s;
+  return key;
 }
 
 }  // namespace
@@ -233,12 +250,10 @@ void updatePointDirection(int r, int c, int direction) {
   const int before = std::min(CLASSIFIER_REACH, stepsInside(r, c, -STEP_R[direction], -STEP_C[direction], n));
   const int after = std::min(CLASSIFIER_REACH, stepsInside(r, c, STEP_R[direction], STEP_C[direction], n));
 
-  // The classifier's scans for a stone of either colour on the point, read straight from the
-  // board: a cell is free for a colour when it is empty or holds that colour, and the first
-  // cell that is not ends that colour's scan. While the cells are empty both scans run
-  // together; the first stone ends the other colour's scan.
-  ColourScan right = scanSide<true>(point, step, after);
-  ColourScan left = scanSide<false>(point, -step, before);
+  // The classifier's scans for a stone of either colour on the point, straight from the board:
+  // the cells of each side are packed into a key, and a table holds both colours' scans.
+  const ColourScan& right = RIGHT_SCANS.at[sideKey(point, step, after)];
+  const ColourScan& left = LEFT_SCANS.at[sideKey(point, -step, before)];
   // Exact mode: under the exactly-five rule for both colours, under Renju for +1 only.
   const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
   for (int ci = 0; ci < 2; ++ci) {
