@@ -142,7 +142,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
     if (score >= DECIDED_SCORE) score = WIN_SCORE - ply;
     if (score <= -DECIDED_SCORE) score = ply - WIN_SCORE;
     restoreSnapshot(ply);
-    if (stop.stopState.load(std::memory_order_relaxed) == STOP_RUNNING)
+    if (stopStateRunning(stop))
       storeTable(score, -1, BOUND_EXACT, 0.0, 0);
     out = {score, -1};
     return;
@@ -167,9 +167,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
 
   // 8. Child settings.
   const int childLimit =
-      s.branchDenominator == 1
-          ? std::min(maxMoves * s.branchNumerator + 1, maxMoves)
-          : std::min(maxMoves * s.branchNumerator / s.branchDenominator + 1, maxMoves);
+      std::min(maxMoves * s.branchNumerator / s.branchDenominator + 1, maxMoves);
   const double weight = engine.settings.params[REDUCTION_WEIGHT];
   double baseReduction =
       k > 0 ? (1.0 - weight) + weight * std::log(static_cast<double>(k)) /
@@ -269,7 +267,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
       }
     } else {
       // 9.9 Root in N-best mode.
-      if (stop.stopState.load(std::memory_order_relaxed) == STOP_RUNNING) updateNBest(x, v);
+      if (stopStateRunning(stop)) updateNBest(x, v);
       if (v > best) {
         best = v;
         bestMove = x;
@@ -284,7 +282,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   }
 
   // 10. Exit: decided scores hold at any later depth.
-  if (stop.stopState.load(std::memory_order_relaxed) == STOP_RUNNING) {
+  if (stopStateRunning(stop)) {
     const bool decided = (best >= DECIDED_SCORE && best > alphaIn) ||
                          (best <= -DECIDED_SCORE && best < betaIn);
     if (decided)

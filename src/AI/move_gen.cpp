@@ -7,6 +7,7 @@
 #include "board/threats.h"
 #include "engine_state.h"
 #include "internal_check.h"
+#include "protocol/think_control.h"
 
 namespace {
 
@@ -50,12 +51,12 @@ inline constexpr int ROOT_FILTER_CHECK_LINE = 1007;
 
 int freedomOf(const MoveGenFrame& frame, int j) {
   const int n = engine.board.windowSize;
-  const int r = j % n, c = j / n;
+  const auto [r, c] = windowPoint(j, n);
   int freedom = 1;
   for (const Offset ray : RAYS)
     for (int k = 1; k <= FREEDOM_REACH; ++k) {
       const int rr = r + k * ray.dr, cc = c + k * ray.dc;
-      if (rr < 0 || rr >= n || cc < 0 || cc >= n) break;
+      if (!inWindow(rr, cc, n)) break;
       if (engine.board.board[boardIndex(rr, cc)] == -frame.mover) break;
       ++freedom;
     }
@@ -80,7 +81,7 @@ int bestListPosition(const MoveGenFrame& frame) {
 void boostOpenThreeDefence(MoveGenFrame& frame, int q) {
   const int n = engine.board.windowSize;
   const int opponent = -frame.mover;
-  const int r = q % n, c = q / n;
+  const auto [r, c] = windowPoint(q, n);
   for (int d = 0; d < DIRECTIONS; ++d) {
     LineBuffer line;
     const int pos = boardLineThrough(d, r, c, line);
@@ -92,10 +93,9 @@ void boostOpenThreeDefence(MoveGenFrame& frame, int q) {
     else
       continue;
     if (points == 0) continue;
-    for (int k = 0; k < pointListSize(points); ++k) {
-      const WindowPoint p = pointOnLine(d, r, c, pointListAt(points, k), n);
-      frame.moveScore[pointIndex(p.r, p.c, n)] += OPEN_THREE_DEFENCE_BOOST;
-    }
+    for (int k = 0; k < pointListSize(points); ++k)
+      frame.moveScore[pointIndexOnLine(d, r, c, pointListAt(points, k), n)] +=
+          OPEN_THREE_DEFENCE_BOOST;
     return;
   }
 }
@@ -115,7 +115,7 @@ int boardLineThrough(int direction, int r, int c, LineBuffer& out) {
   out.at(-2) = out.at(-1) = OFF_BOARD;
   for (int q = 0; q < n; ++q) {
     const WindowPoint p = pointOnLine(direction, r, c, q, n);
-    out.at(q) = p.r >= 0 && p.r < n && p.c >= 0 && p.c < n ? board[boardIndex(p.r, p.c)] : OFF_BOARD;
+    out.at(q) = inWindow(p.r, p.c, n) ? board[boardIndex(p.r, p.c)] : OFF_BOARD;
   }
   out.at(n) = out.at(n + 1) = OFF_BOARD;
   return linePosition(direction, r, c, n).position;
@@ -126,7 +126,7 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
   const BoardState& b = engine.board;
   const int n = b.windowSize;
   const int points = n * n;
-  const int m = b.stoneCount % 2 == 0 ? 1 : -1;
+  const int m = sideToMove();
   const int own = colourIndex(m), opp = colourIndex(-m);
   frame.mover = m;
   frame.count = 0;
@@ -141,14 +141,14 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
       if (b.board[boardIndex(r, c)] == 0) continue;
       for (const Offset o : NEIGHBOUR_OFFSETS) {
         const int rr = r + o.dr, cc = c + o.dc;
-        if (rr >= 0 && rr < n && cc >= 0 && cc < n) frame.near[pointIndex(rr, cc, n)] = 1;
+        if (inWindow(rr, cc, n)) frame.near[pointIndex(rr, cc, n)] = 1;
       }
     }
 
   // 2. Move scores, urgent points and the opponent's open-four point.
   int urgent = 0, openFourPoint = -1, maxOwn = 0, maxOpp = 0;
   for (int j = 0; j < points; ++j) {
-    const int r = j % n, c = j / n;
+    const auto [r, c] = windowPoint(j, n);
     if (!frame.near[j] || b.board[boardIndex(r, c)] != 0) continue;
     const int s = moveScoreAt(m, r, c);
     frame.moveScore[j] = s;
@@ -172,10 +172,11 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
 
   // 5. List building.
   for (int j = 0; j < points; ++j) {
-    const int r = j % n, c = j / n;
+    const auto [r, c] = windowPoint(j, n);
     if (!frame.near[j] || b.board[boardIndex(r, c)] != 0) continue;
     int s = frame.moveScore[j];
-    if (isRoot && !engine.search.candidateMask[BOARD_STRIDE * r + c]) s -= OUTSIDE_ROOT_FILTER_PENALTY;
+    if (isRoot && !engine.search.candidateMask[candidateSlot(r, c)])
+      s -= OUTSIDE_ROOT_FILTER_PENALTY;
     if (openFourPoint >= 0)
       s += frame.moverLevel[j] >= THREAT_FOUR ? OPEN_FOUR_ANSWER_BOOST : -OPEN_FOUR_IGNORE_PENALTY;
     if (s <= 0) continue;
@@ -184,7 +185,7 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
       key = HASH_MOVE_KEY;
     } else if (s >= IMMEDIATE_WIN_MIN && s <= IMMEDIATE_WIN_MAX) {
       result = {WIN_SCORE - engine.search.searchPly, j};
-      if (engine.stop.stopState.load(std::memory_order_relaxed) == STOP_RUNNING)
+      if (stopStateRunning(engine.stop))
         storeTable(result.score, j, BOUND_EXACT, depth, 0);
       return MoveListOutcome::NodeResult;
     } else if (s >= PROVEN_BAND_MIN) {
@@ -226,7 +227,7 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
       engine.stop.searchAborted = true;
       for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
-          if (st.candidateMask[BOARD_STRIDE * r + c]) {
+          if (st.candidateMask[candidateSlot(r, c)]) {
             result = {st.rootBest.score, pointIndex(r, c, n)};
             return MoveListOutcome::NodeResult;
           }

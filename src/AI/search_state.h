@@ -24,6 +24,9 @@ struct NBestEntry {
   int depth;
 };
 
+// Element of `candidateMask` for window point (r, c).
+constexpr int candidateSlot(int r, int c) { return MAX_SIDE * r + c; }
+
 struct SearchState {
   int searchPly;
   int maxReachedDepth;
@@ -32,7 +35,7 @@ struct SearchState {
   int branchDenominator;
   int branchBase;
   int64_t searchStart;
-  int candidateMask[MAX_POINTS];  // indexed 20r + c
+  int candidateMask[MAX_POINTS];  // indexed by candidateSlot
   int candidateCount;
   SearchResult rootBest;
   int iterationCount;

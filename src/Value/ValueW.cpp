@@ -37,8 +37,6 @@ inline constexpr double FOUR_THREE_THRESHOLD = 32768.0;      // a four-three poi
 inline constexpr double DECIDED_VALUE = 15000.0;
 inline constexpr int BAND_CHECK_LINE = 270;
 
-bool inWindow(int r, int c, int n) { return r >= 0 && r < n && c >= 0 && c < n; }
-
 // Penalty of the stone of `owner` at (r, c) for isolation or crowding.
 int stonePenalty(int r, int c, int owner) {
   const BoardState& b = engine.board;
@@ -62,10 +60,7 @@ int firstFourAnswer(int r, int c) {
     LineBuffer line;
     const int q = boardLineThrough(d, r, c, line);
     const uint32_t points = findFour(line, q);
-    if (points > 0) {
-      const WindowPoint p = pointOnLine(d, r, c, pointListAt(points, 0), n);
-      return pointIndex(p.r, p.c, n);
-    }
+    if (points > 0) return pointIndexOnLine(d, r, c, pointListAt(points, 0), n);
   }
   return -1;
 }
@@ -75,7 +70,7 @@ int firstFourAnswer(int r, int c) {
 bool fourThreeStands(int p, int s, int t) {
   const int n = engine.board.windowSize;
   int* board = engine.board.board;
-  const int pr = p % n, pc = p / n;
+  const auto [pr, pc] = windowPoint(p, n);
   // 1. t plays p.
   board[boardIndex(pr, pc)] = t;
   // 2. Where s must answer the four.
@@ -83,7 +78,7 @@ bool fourThreeStands(int p, int s, int t) {
   bool stands = false;
   if (d >= 0) {
     // 3-4. s answers there; the four-three stands unless that answer is a four.
-    const int dr = d % n, dc = d / n;
+    const auto [dr, dc] = windowPoint(d, n);
     board[boardIndex(dr, dc)] = s;
     stands = firstFourAnswer(dr, dc) < 0;
     // 5. Take both stones back.

@@ -51,7 +51,7 @@ int rootEdgeCost(int r, int c) {
   for (int dr = -1; dr <= 1; ++dr)
     for (int dc = -1; dc <= 1; ++dc) {
       const int rr = r + dr, cc = c + dc;
-      if (rr < 0 || rr >= n || cc < 0 || cc >= n || engine.board.board[boardIndex(rr, cc)] != 0)
+      if (!inWindow(rr, cc, n) || engine.board.board[boardIndex(rr, cc)] != 0)
         ++blocked;
     }
   const double base = d < COSTED_DISTANCES ? CONTACT_EDGE_COST[d] : 0.0;

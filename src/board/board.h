@@ -54,6 +54,15 @@ struct BoardState {
 constexpr int boardIndex(int r, int c) { return BOARD_STRIDE * r + c + BOARD_STRIDE + 1; }
 constexpr int pointIndex(int r, int c, int n) { return c * n + r; }
 
+// A window point (r, c); windowPoint inverts pointIndex.
+struct WindowPoint {
+  int r;
+  int c;
+};
+constexpr WindowPoint windowPoint(int j, int n) { return {j % n, j / n}; }
+
+constexpr bool inWindow(int r, int c, int n) { return r >= 0 && r < n && c >= 0 && c < n; }
+
 // Line index and position of (r, c) in one direction of an N-window.
 struct LinePosition {
   int line;
@@ -79,6 +88,11 @@ constexpr int lineSlot(int direction, int r, int c, int n) {
   }
 }
 
+// The value at (r, c) in a line-array set, read from its row part.
+constexpr int valueAt(const LineArrays& lines, int r, int c, int n) {
+  return lines.cells[lineSlot(0, r, c, n)];
+}
+
 // First element of line `line` of one direction.
 constexpr int lineStart(int direction, int line) {
   constexpr int bases[DIRECTIONS] = {ROW_BASE, COLUMN_BASE, SUM_BASE, DIFF_BASE};
@@ -86,10 +100,6 @@ constexpr int lineStart(int direction, int line) {
 }
 
 // Window point (r, c) at position q of the line of direction `direction` through (r0, c0).
-struct WindowPoint {
-  int r;
-  int c;
-};
 constexpr WindowPoint pointOnLine(int direction, int r0, int c0, int q, int n) {
   switch (direction) {
     case 0: return {r0, q};
@@ -97,6 +107,12 @@ constexpr WindowPoint pointOnLine(int direction, int r0, int c0, int q, int n) {
     case 2: return {r0 + c0 - q, q};
     default: return {n - 1 + r0 - c0 - q, n - 1 - q};
   }
+}
+
+// Point index of position q of the line of direction `direction` through (r0, c0).
+constexpr int pointIndexOnLine(int direction, int r0, int c0, int q, int n) {
+  const WindowPoint p = pointOnLine(direction, r0, c0, q, n);
+  return pointIndex(p.r, p.c, n);
 }
 
 // The side to move: +1 when the stone count is even.

@@ -5,10 +5,10 @@
 
 namespace {
 
-// Reach of the classifier on each side of the point: a five through the point never uses a
-// cell farther away, and in exact mode the fifth cell decides whether a five would be six.
-constexpr int REACH = 5;
-constexpr int LEFT_MOST = -REACH;
+// The classifier reads CLASSIFIER_REACH cells on each side of the point: a five through the
+// point never uses a cell farther away, and in exact mode the fifth cell decides whether a
+// five would be six.
+constexpr int LEFT_MOST = -CLASSIFIER_REACH;
 
 // Known cells of one table entry, positions -5..5 relative to the point.
 struct EntryCells {
@@ -74,7 +74,7 @@ constexpr uint8_t ruleEntry(bool exact, int f, int d, int v) {
   if (completions > 0) return packEntry(CLASS_FOUR, completions);
 
   // 3. Five-windows through the point, grouped by the stones they hold.
-  int sets[REACH] = {};
+  int sets[CLASSIFIER_REACH] = {};
   int windows = 0;
   for (int s = -4; s <= 0; ++s) {
     if (!e.inside(s) || !e.inside(s + 4)) continue;
@@ -132,8 +132,8 @@ struct LineClassBytes {
 constexpr LineClassBytes generateTable() {
   LineClassBytes t{};
   for (int exact = 0; exact <= 1; ++exact)
-    for (int f = 0; f <= REACH; ++f)
-      for (int d = 0; d <= REACH; ++d)
+    for (int f = 0; f <= CLASSIFIER_REACH; ++f)
+      for (int d = 0; d <= CLASSIFIER_REACH; ++d)
         for (int v = 0; v < (1 << (f + d)); ++v)
           t.at[lineClassIndex(exact != 0, f, d, v)] = ruleEntry(exact != 0, f, d, v);
   for (const LoneStoneException& x : LONE_STONE_EXCEPTIONS)
@@ -188,14 +188,14 @@ int classifyLine(const LineBuffer& b, int q) {
   // significant bit nearest the point); the first blocked cell ends each scan.
   int d = 0;
   int right = 0;
-  for (; d < REACH; ++d) {
+  for (; d < CLASSIFIER_REACH; ++d) {
     const int cell = b.at(q + 1 + d);
     if (cell != 0 && cell != a) break;
     right = right * 2 + (cell == a ? 1 : 0);
   }
   int f = 0;
   int left = 0;
-  for (; f < REACH; ++f) {
+  for (; f < CLASSIFIER_REACH; ++f) {
     const int cell = b.at(q - 1 - f);
     if (cell != 0 && cell != a) break;
     left |= (cell == a ? 1 : 0) << f;

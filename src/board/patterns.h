@@ -11,7 +11,7 @@ inline constexpr int THREAT_FOUR = 4;
 inline constexpr int THREAT_OPEN_FOUR = 5;
 inline constexpr int THREAT_FIVE = 6;
 
-inline constexpr int PAIR_COUNT = 92;
+inline constexpr int PAIR_COUNT = 92;  // pair indexes 0..91, 0 for a point forbidden to +1
 
 // PAIR_INDEX[i][j] numbers the unordered class pairs i >= j of classes 0..12 from 1 to 91.
 struct PairIndexTable {

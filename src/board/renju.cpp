@@ -28,12 +28,30 @@ void extractAll(const LineArrays& lines, int r, int c, LinesThrough& out) {
     out.position[direction] = extractLineThrough(lines, direction, r, c, out.line[direction]);
 }
 
+bool anyFive(const LinesThrough& through) {
+  for (int direction = 0; direction < DIRECTIONS; ++direction)
+    if (lineHasFive(through.line[direction], through.position[direction])) return true;
+  return false;
+}
+
+int sumFours(const LinesThrough& through) {
+  int fours = 0;
+  for (int direction = 0; direction < DIRECTIONS; ++direction)
+    fours += lineFourCount(through.line[direction], through.position[direction]);
+  return fours;
+}
+
+bool anyOverline(const LinesThrough& through) {
+  for (int direction = 0; direction < DIRECTIONS; ++direction)
+    if (lineHasOverline(through.line[direction], through.position[direction])) return true;
+  return false;
+}
+
 bool allOwn(const LineBuffer& b, int first, int length, int a) {
   for (int i = 0; i < length; ++i)
     if (b.at(first + i) != a) return false;
   return true;
 }
-
 
 // A point of the list is good when a +1 stone there is legal and does not win: only then
 // can the three really become an open four.
@@ -70,22 +88,11 @@ int lineFourCount(const LineBuffer& b, int q) {
   for (int w = std::max(q - 4, 0); w <= last; ++w) {
     if (windowSum(b, w, FIVE_RUN) != FOUR_RUN * a) continue;
     if (b.at(w - 1) == a || b.at(w + 5) == a) continue;
-    switch (emptyOffset(b, w, FIVE_RUN)) {
-      case 1:  // X.XXX.X with q in the shared part
-        return b.at(w + 5) == 0 && b.at(w + 6) == a && b.at(w + 7) != a && q >= w + 2 ? 2 : 1;
-      case 2:  // XX.XX.XX
-        return b.at(w + 5) == 0 && b.at(w + 6) == a && b.at(w + 7) == a && b.at(w + 8) != a &&
-                       q >= w + 3
-                   ? 2
-                   : 1;
-      case 3:  // XXX.X.XXX
-        return b.at(w + 5) == 0 && b.at(w + 6) == a && b.at(w + 7) == a && b.at(w + 8) == a &&
-                       b.at(w + 9) != a && q == w + 4
-                   ? 2
-                   : 1;
-      default:  // .XXXX or XXXX.: an open four counts as one four
-        return 1;
-    }
+    const int k = emptyOffset(b, w, FIVE_RUN);
+    // .XXXX or XXXX.: an open four counts as one four. X.XXX.X, XX.XX.XX, XXX.X.XXX with q in
+    // the shared part count as two.
+    if (k == 0 || k == FOUR_RUN) return 1;
+    return secondCompletionBeyond(b, w, k, q, a, true) ? 2 : 1;
   }
   return 0;
 }
@@ -114,37 +121,27 @@ uint32_t lineOpenFourPoints(const LineBuffer& b, int q) {
 }
 
 int fiveAt(const LineArrays& lines, int r, int c) {
-  if (lines.cells[lineSlot(0, r, c, engine.board.windowSize)] == 0) return 0;
-  LineBuffer line;
-  for (int direction = 0; direction < DIRECTIONS; ++direction) {
-    const int q = extractLineThrough(lines, direction, r, c, line);
-    if (lineHasFive(line, q)) return 1;
-  }
-  return 0;
+  if (valueAt(lines, r, c, engine.board.windowSize) == 0) return 0;
+  LinesThrough through;
+  extractAll(lines, r, c, through);
+  return anyFive(through) ? 1 : 0;
 }
 
 int overlineAt(const LineArrays& lines, int r, int c) {
-  LineBuffer line;
-  for (int direction = 0; direction < DIRECTIONS; ++direction) {
-    const int q = extractLineThrough(lines, direction, r, c, line);
-    if (lineHasOverline(line, q)) return 1;
-  }
-  return 0;
+  LinesThrough through;
+  extractAll(lines, r, c, through);
+  return anyOverline(through) ? 1 : 0;
 }
 
 int fourCountAt(const LineArrays& lines, int r, int c) {
-  LineBuffer line;
-  int fours = 0;
-  for (int direction = 0; direction < DIRECTIONS; ++direction) {
-    const int q = extractLineThrough(lines, direction, r, c, line);
-    fours += lineFourCount(line, q);
-  }
-  return fours;
+  LinesThrough through;
+  extractAll(lines, r, c, through);
+  return sumFours(through);
 }
 
 int makesFive(LineArrays& lines, int r, int c) {
   const int n = engine.board.windowSize;
-  const bool placed = lines.cells[lineSlot(0, r, c, n)] == 0;
+  const bool placed = valueAt(lines, r, c, n) == 0;
   if (placed) setLinePoint(lines, r, c, FIRST_PLAYER);
   LineBuffer line;
   int five = 0;
@@ -191,25 +188,6 @@ int countRealThrees(LineArrays& lines, int r, int c, const LinesThrough& through
   return real;
 }
 
-bool anyFive(const LinesThrough& through) {
-  for (int direction = 0; direction < DIRECTIONS; ++direction)
-    if (lineHasFive(through.line[direction], through.position[direction])) return true;
-  return false;
-}
-
-int sumFours(const LinesThrough& through) {
-  int fours = 0;
-  for (int direction = 0; direction < DIRECTIONS; ++direction)
-    fours += lineFourCount(through.line[direction], through.position[direction]);
-  return fours;
-}
-
-bool anyOverline(const LinesThrough& through) {
-  for (int direction = 0; direction < DIRECTIONS; ++direction)
-    if (lineHasOverline(through.line[direction], through.position[direction])) return true;
-  return false;
-}
-
 }  // namespace
 
 int realThreeCountAt(LineArrays& lines, int r, int c) {
@@ -224,7 +202,7 @@ int forbiddenKind(LineArrays& lines, int r, int c) {
 
   // 2. Put the stone under test on the point unless it is already there.
   const int n = engine.board.windowSize;
-  const int stone = lines.cells[lineSlot(0, r, c, n)];
+  const int stone = valueAt(lines, r, c, n);
   if (stone == -FIRST_PLAYER) return NOT_FORBIDDEN;
   const bool placed = stone == 0;
   if (placed) setLinePoint(lines, r, c, FIRST_PLAYER);

@@ -24,11 +24,9 @@ int hasOpenFour(const LineBuffer& b, int q) {
   const int last = std::min(q, n - FOUR_RUN);
   for (int u = std::max(q - 3, 0); u <= last; ++u) {
     if (windowSum(b, u, FOUR_RUN) != FOUR_RUN * a) continue;
-    if (!exact) {
-      if (b.at(u - 1) == 0 && b.at(u + 4) == 0) return 1;
-    } else if (b.at(u - 1) == 0 && b.at(u + 4) == 0 && b.at(u - 2) != a && b.at(u + 5) != a) {
+    // Exact mode: an own stone beyond either open end would make six.
+    if (b.at(u - 1) == 0 && b.at(u + 4) == 0 && (!exact || (b.at(u - 2) != a && b.at(u + 5) != a)))
       return 1;
-    }
   }
   return 0;
 }
@@ -52,27 +50,17 @@ uint32_t findFour(const LineBuffer& b, int q) {
     if (windowSum(b, w, FIVE_RUN) != FOUR_RUN * a) continue;
     // Exact mode: an own stone beside the window means six, or a five already made.
     if (exact && (b.at(w - 1) == a || b.at(w + 5) == a)) continue;
-    switch (emptyOffset(b, w, FIVE_RUN)) {
+    const int k = emptyOffset(b, w, FIVE_RUN);
+    switch (k) {
       case 0:  // .XXXX
         if (!exact) return b.at(w + 5) == 0 ? pointList2(w + 5, w) : pointList1(w);
         return b.at(w + 5) == 0 && b.at(w + 6) != a ? pointList2(w, w + 5) : pointList1(w);
-      case 1:  // X.XXX, the second completion of X.XXX.X
-        if (b.at(w + 5) == 0 && b.at(w + 6) == a && (!exact || b.at(w + 7) != a) && q >= w + 2)
-          return pointList2(w + 5, w + 1);
-        return pointList1(w + 1);
-      case 2:  // XX.XX, the second completion of XX.XX.XX
-        if (b.at(w + 5) == 0 && b.at(w + 6) == a && b.at(w + 7) == a &&
-            (!exact || b.at(w + 8) != a) && q >= w + 3)
-          return pointList2(w + 5, w + 2);
-        return pointList1(w + 2);
-      case 3:  // XXX.X, the second completion of XXX.X.XXX
-        if (b.at(w + 5) == 0 && b.at(w + 6) == a && b.at(w + 7) == a && b.at(w + 8) == a &&
-            (!exact || b.at(w + 9) != a) && q == w + 4)
-          return pointList2(w + 5, w + 3);
-        return pointList1(w + 3);
-      default:  // XXXX.
+      case FOUR_RUN:  // XXXX.
         if (b.at(w - 1) == 0 && (!exact || b.at(w - 2) != a)) return pointList2(w + 4, w - 1);
         return pointList1(w + 4);
+      default:  // X.XXX, XX.XX, XXX.X, and the second completion of X.XXX.X, XX.XX.XX, XXX.X.XXX
+        return secondCompletionBeyond(b, w, k, q, a, exact) ? pointList2(w + 5, w + k)
+                                                            : pointList1(w + k);
     }
   }
   return 0;

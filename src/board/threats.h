@@ -43,6 +43,18 @@ inline int emptyOffset(const LineBuffer& b, int first, int length) {
   return k;
 }
 
+// The five-cell window at w holds four stones of a with its gap at offset k (1..3): whether
+// w + 5 completes a second four, the k stones beyond it matching the k before the gap
+// (X.XXX.X, XX.XX.XX, XXX.X.XXX) with no own stone after them in exact mode, and q in the part
+// both fours share. Reads stop at the first cell that rules it out, so they never pass the
+// sentinels.
+inline bool secondCompletionBeyond(const LineBuffer& b, int w, int k, int q, int a, bool exact) {
+  if (b.at(w + 5) != 0) return false;
+  for (int i = 1; i <= k; ++i)
+    if (b.at(w + 5 + i) != a) return false;
+  return (!exact || b.at(w + 6 + k) != a) && q >= w + k + 1;
+}
+
 int hasOpenFour(const LineBuffer& b, int q);
 int hasOpenFourAt(const LineArrays& lines, int r, int c);
 uint32_t findFour(const LineBuffer& b, int q);

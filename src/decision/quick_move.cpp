@@ -91,7 +91,7 @@ int quickMove() {
   updatePatterns();
 
   // 3. Side to move.
-  const int side = b.stoneCount % 2 == 0 ? 1 : -1;
+  const int side = sideToMove();
 
   // 4. The best-scored empty points, in scan order; below 0 never qualifies. The best point of
   //    all, negative scores included, is kept for a window where nothing qualifies.
@@ -101,8 +101,7 @@ int quickMove() {
   int fallback = -1;
   int fallbackScore = 0;
   for (int j = 0; j < n * n; ++j) {
-    const int r = j % n;
-    const int c = j / n;
+    const auto [r, c] = windowPoint(j, n);
     if (b.board[boardIndex(r, c)] != 0) continue;
     const int e = quickScore(r, c, side);
     if (fallback < 0 || e > fallbackScore) {

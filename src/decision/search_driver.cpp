@@ -31,7 +31,7 @@ void filterRootMoves(int side, bool opponentThreat) {
   SearchState& s = engine.search;
   const int n = b.windowSize;
   for (int j = 0; j < n * n; ++j) {
-    const int r = j % n, c = j / n;
+    const auto [r, c] = windowPoint(j, n);
     int& cell = b.board[boardIndex(r, c)];
     if (cell != 0) continue;
     if (opponentThreat) {
@@ -40,9 +40,9 @@ void filterRootMoves(int side, bool opponentThreat) {
       const int t = vcfSearch(1, -side, OPPONENT_VCF_DEPTH);
       cell = 0;
       b.stoneCount -= 1;
-      if (t < n * n) continue;
+      if (t < vcfNoWin(n)) continue;
     }
-    s.candidateMask[MAX_SIDE * r + c] = 1;
+    s.candidateMask[candidateSlot(r, c)] = 1;
     s.candidateCount += 1;
   }
 }
@@ -91,13 +91,13 @@ int decideMove() {
   // 6. Own win by fours.
   const int side = sideToMove();
   const int own = vcfSearch(1, side, OWN_VCF_DEPTH);
-  if (own < n * n) {
+  if (own < vcfNoWin(n)) {
     std::printf("MESSAGE Here it is!\n");
     std::fflush(stdout);
     return own;
   }
   // 7. The opponent's win by fours.
-  const bool opponentThreat = vcfSearch(1, -side, OPPONENT_VCF_DEPTH) < n * n;
+  const bool opponentThreat = vcfSearch(1, -side, OPPONENT_VCF_DEPTH) < vcfNoWin(n);
   // 8. Search state, current patterns, empty root filter.
   s.searchPly = 0;
   s.maxReachedDepth = 0;

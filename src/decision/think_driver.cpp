@@ -19,8 +19,8 @@ Window chooseWindow(const GameRecord& game, int staticWindow) {
   // 1. Bounding box of the stones.
   int minX = MAX_BOARD_SIZE, maxX = -1, minY = MAX_BOARD_SIZE, maxY = -1;
   for (int i = 0; i < game.recordLength; ++i) {
-    const int x = game.gameRecord[i] % POINT_CODE_STRIDE;
-    const int y = game.gameRecord[i] / POINT_CODE_STRIDE;
+    const int x = pointCodeX(game.gameRecord[i]);
+    const int y = pointCodeY(game.gameRecord[i]);
     if (x < minX) minX = x;
     if (x > maxX) maxX = x;
     if (y < minY) minY = y;
@@ -70,9 +70,9 @@ Window loadWindow() {
   clearWindow();
   // 7. Stones by move parity: even indexes are the first player's (+1).
   for (int i = 0; i < game.recordLength; ++i) {
-    const int r = game.gameRecord[i] % POINT_CODE_STRIDE - window.x0;
-    const int c = game.gameRecord[i] / POINT_CODE_STRIDE - window.y0;
-    if (r < 0 || r >= window.size || c < 0 || c >= window.size) continue;
+    const int r = pointCodeX(game.gameRecord[i]) - window.x0;
+    const int c = pointCodeY(game.gameRecord[i]) - window.y0;
+    if (!inWindow(r, c, window.size)) continue;
     b.board[boardIndex(r, c)] = i % 2 == 0 ? 1 : -1;
   }
   // 8. The stone count gives the side to move.
@@ -107,9 +107,9 @@ void playMove(int x, int y) {
   // The record is complete and `thinking` lowered before the move is out, so the manager's answer
   // always finds the command loop idle; the output lock keeps any reply behind the move.
   std::lock_guard<std::mutex> lock(outputMutex);
-  const int code = x + POINT_CODE_STRIDE * y;
+  const int code = pointCode(x, y);
   if (game.recordLength < MAX_RECORD) game.gameRecord[game.recordLength++] = code;
   engine.stop.thinking.store(false);
-  std::printf("%d,%d\n", code % POINT_CODE_STRIDE, code / POINT_CODE_STRIDE);
+  std::printf("%d,%d\n", pointCodeX(code), pointCodeY(code));
   std::fflush(stdout);
 }

@@ -211,7 +211,7 @@ void turnCommand(Scanner& args) {
     reply("ERROR Turn error: the game record is full.");
     return;
   }
-  const int code = x + POINT_CODE_STRIDE * y;
+  const int code = pointCode(x, y);
   for (int i = 0; i < game.recordLength; ++i) {
     if (game.gameRecord[i] == code) {
       reply("ERROR Turn error: %d,%d is already occupied.", x, y);
@@ -252,7 +252,7 @@ Flow boardCommand(std::FILE* input, char* line) {
       std::snprintf(error, sizeof error, "ERROR Board error: %d,%d is outside the board.", x, y);
       continue;
     }
-    const int code = x + POINT_CODE_STRIDE * y;
+    const int code = pointCode(x, y);
     if (taken[code]) {
       std::snprintf(error, sizeof error, "ERROR Board error: %d,%d is given twice.", x, y);
       continue;
@@ -297,6 +297,12 @@ void aboutCommand() {
         ENGINE_NAME, ENGINE_VERSION);
 }
 
+// Command names are case-insensitive: they are compared in upper case.
+void toUpperCase(char* text) {
+  for (char* ch = text; *ch != '\0'; ++ch)
+    if (*ch >= 'a' && *ch <= 'z') *ch = static_cast<char>(*ch - 'a' + 'A');
+}
+
 // Runs one command read while no think runs.
 Flow runCommand(std::FILE* input, char* line) {
   Scanner args{line};
@@ -304,9 +310,7 @@ Flow runCommand(std::FILE* input, char* line) {
   if (!args.word(word, sizeof word)) return Flow::Continue;  // nothing but blanks
   char command[LINE_STORAGE];
   std::strcpy(command, word);
-  for (char* ch = command; *ch != '\0'; ++ch) {
-    if (*ch >= 'a' && *ch <= 'z') *ch = static_cast<char>(*ch - 'a' + 'A');
-  }
+  toUpperCase(command);
   GameRecord& game = engine.game;
   if (std::strcmp(command, "START") == 0) {
     startCommand(args);
@@ -345,13 +349,8 @@ bool isStopCommand(const char* line) {
   Scanner args{line};
   char word[LINE_STORAGE];
   if (!args.word(word, sizeof word)) return false;
-  static constexpr char STOP[] = "YXSTOP";
-  for (int i = 0;; ++i) {
-    char ch = word[i];
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (ch != STOP[i]) return false;
-    if (ch == '\0') return true;
-  }
+  toUpperCase(word);
+  return std::strcmp(word, "YXSTOP") == 0;
 }
 
 // Returns once no think is left to print its move.

@@ -15,7 +15,6 @@ inline constexpr const char* ENGINE_VERSION = "5.1.3";
 // refused whole.
 inline constexpr int MAX_LINE_LENGTH = 998;
 
-
 // Held while one whole line is written to standard output, so that the command loop's replies
 // and the think thread's move never mix; the think thread also holds it while it lowers
 // `thinking`, so that whoever sees the flag lowered finds the move printed once it gets the lock.

@@ -13,11 +13,12 @@
 
 #include <array>
 
+#include "board/patterns.h"
 #include "protocol/settings.h"
 
 namespace default_params {
 
-inline constexpr int pairOf(int i, int j) { return i * (i + 1) / 2 + j + 1; }
+inline constexpr int pairOf(int i, int j) { return PAIR_INDEX.at[i][j]; }
 
 // Evaluation: base per stronger class 4..10 and bonus per weaker class 0..9.
 inline constexpr double EVAL_BASE[11] = {0, 0, 0, 0, 0.35, 0.7, 1.2, 1.6, 3.0, 5.0, 14.548889251};
@@ -90,7 +91,7 @@ constexpr std::array<double, PARAM_COUNT> build() {
   for (int j = 0; j <= 10; ++j)
     idle[pairOf(11, j)] = EVAL_OPEN_FOUR_IDLE_FIRST + EVAL_OPEN_FOUR_IDLE_STEP * j;
   idle[pairOf(11, 11)] = EVAL_DOUBLE_OPEN_FOUR_IDLE;
-  for (int k = pairOf(12, 0); k < 92; ++k) idle[k] = FIVE_IDLE;
+  for (int k = pairOf(12, 0); k < PAIR_COUNT; ++k) idle[k] = FIVE_IDLE;
 
   for (int k = 0; k < 64; ++k) toMove[k] = idle[k];
   toMove[pairOf(8, 8)] = EVAL_TWO_THREES_TO_MOVE[0];
@@ -99,7 +100,7 @@ constexpr std::array<double, PARAM_COUNT> build() {
   toMove[pairOf(10, 8)] = FOUR_THREE_TO_MOVE;
   toMove[pairOf(10, 9)] = FOUR_THREE_TO_MOVE;
   for (int k = pairOf(10, 10); k < pairOf(12, 0); ++k) toMove[k] = OPEN_FOUR_TO_MOVE;
-  for (int k = pairOf(12, 0); k < 92; ++k) toMove[k] = FIVE_TO_MOVE;
+  for (int k = pairOf(12, 0); k < PAIR_COUNT; ++k) toMove[k] = FIVE_TO_MOVE;
 
   own[0] = ORDER_FORBIDDEN;
   for (int j = 0; j <= 2; ++j) own[pairOf(2, j)] = ORDER_OWN_LONE[j];
@@ -116,7 +117,7 @@ constexpr std::array<double, PARAM_COUNT> build() {
   own[pairOf(9, 9)] = ORDER_OWN_TWO_THREES[2];
   for (int k = 0; k < 3; ++k) own[pairOf(10, 8) + k] = ORDER_OWN_FOUR_THREE[k];
   for (int k = pairOf(11, 0); k < pairOf(12, 0); ++k) own[k] = ORDER_OWN_OPEN_FOUR;
-  for (int k = pairOf(12, 0); k < 92; ++k) own[k] = ORDER_OWN_FIVE;
+  for (int k = pairOf(12, 0); k < PAIR_COUNT; ++k) own[k] = ORDER_OWN_FIVE;
 
   opp[0] = ORDER_OPP_FORBIDDEN;
   for (int i = 4; i <= 7; ++i)
@@ -130,7 +131,7 @@ constexpr std::array<double, PARAM_COUNT> build() {
   opp[pairOf(9, 8)] = ORDER_OPP_TWO_THREES[1];
   opp[pairOf(9, 9)] = ORDER_OPP_TWO_THREES[2];
   for (int k = 0; k < 15; ++k) opp[pairOf(10, 8) + k] = ORDER_OPP_STRONG[k];
-  for (int k = pairOf(12, 0); k < 92; ++k) opp[k] = ORDER_OPP_FIVE;
+  for (int k = pairOf(12, 0); k < PAIR_COUNT; ++k) opp[k] = ORDER_OPP_FIVE;
 
   p[TEMPO_OFFSET] = TEMPO;
   p[SHAPE_WEIGHT] = SHAPE;

@@ -7,6 +7,11 @@ inline constexpr int MIN_BOARD_SIZE = 5;
 inline constexpr int MAX_BOARD_SIZE = 20;
 inline constexpr int MAX_NBEST = 400;
 
+// Board point (x, y) to its stored code and back.
+constexpr int pointCode(int x, int y) { return x + POINT_CODE_STRIDE * y; }
+constexpr int pointCodeX(int code) { return code % POINT_CODE_STRIDE; }
+constexpr int pointCodeY(int code) { return code / POINT_CODE_STRIDE; }
+
 struct GameRecord {
   int gameRecord[MAX_RECORD];  // even indexes are the first player's moves
   int recordLength;

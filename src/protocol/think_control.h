@@ -27,6 +27,12 @@ struct StopControl {
   int64_t nodeCount;                     // alpha-beta nodes of the current move
 };
 
+// True while the stop state is still STOP_RUNNING (read without a lock): the search stores
+// table entries and N-best scores only then.
+inline bool stopStateRunning(const StopControl& s) {
+  return s.stopState.load(std::memory_order_relaxed) == STOP_RUNNING;
+}
+
 // Milliseconds since process start.
 int64_t clockMs();
 

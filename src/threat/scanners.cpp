@@ -5,16 +5,6 @@
 
 namespace {
 
-// Point index of position q on the line of `direction` through (r, c) of an N-window.
-int pointAtPosition(int direction, int r, int c, int q, int n) {
-  switch (direction) {
-    case 0: return q * n + r;
-    case 1: return c * n + q;
-    case 2: return r + c + q * (n - 1);
-    default: return (n - 1 - q) * (n + 1) + r - c;
-  }
-}
-
 // Reach of a four along a line: positions q-4 .. q+4 hold every five-run through q.
 constexpr int FOUR_REACH = 4;
 constexpr int FIVE_RUN = 5;
@@ -45,7 +35,7 @@ bool fourWindowOnLine(const LineArrays& lines, int direction, int r, int c, int 
 uint32_t pointReport(const LineArrays& lines, int r, int c, int n) {
   // 1. One findFour answer per direction: row, column, sum line, difference line
   //    (0 without asking where no five-run through the stone holds four of its colour).
-  const int colour = lines.cells[lineSlot(0, r, c, n)];
+  const int colour = valueAt(lines, r, c, n);
   uint32_t answers[DIRECTIONS];
   LineBuffer buffer;
   bool several = false;
@@ -63,14 +53,14 @@ uint32_t pointReport(const LineArrays& lines, int r, int c, int n) {
     if (found == 0) return 0;
     for (int d = 0; d < DIRECTIONS; ++d)
       if (answers[d] != 0) {
-        const int p = pointAtPosition(d, r, c, pointListAt(answers[d], 0), n);
+        const int p = pointIndexOnLine(d, r, c, pointListAt(answers[d], 0), n);
         return static_cast<uint32_t>(p) + (found == 1 ? REPORT_ONE : REPORT_SEVERAL);
       }
   }
   // 3. Some line has two points (open four or in-line double four): its first point.
   for (int d = 0;; ++d)
     if (answers[d] >= POINT_LIST_TWO)
-      return static_cast<uint32_t>(pointAtPosition(d, r, c, pointListAt(answers[d], 0), n)) +
+      return static_cast<uint32_t>(pointIndexOnLine(d, r, c, pointListAt(answers[d], 0), n)) +
              REPORT_SEVERAL;
 }
 
@@ -85,7 +75,7 @@ uint32_t scanFivePoints(const LineArrays& lines, int colour) {
   uint32_t remembered = 0;
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
-      if (lines.cells[lineSlot(0, r, c, n)] != colour) continue;
+      if (valueAt(lines, r, c, n) != colour) continue;
       const uint32_t report = pointReport(lines, r, c, n);
       if (report >= REPORT_SEVERAL) return report;
       if (report == 0 || report == remembered) continue;

@@ -5,6 +5,7 @@
 #include "board/renju.h"
 #include "board/threats.h"
 #include "engine_state.h"
+#include "protocol/think_control.h"
 #include "threat/scanners.h"
 
 namespace {
@@ -29,15 +30,11 @@ inline constexpr Offset NEAR_OFFSETS[] = {
     {1, 1},  {2, 2},  {-1, -1}, {-2, -2}, {1, -1}, {2, -2}, {-1, 1}, {-2, 2},
 };
 
-int cellAt(const LineArrays& lines, int r, int c, int n) {
-  return lines.cells[lineSlot(0, r, c, n)];
-}
-
 bool isCandidate(const LineArrays& lines, int r, int c, int n, int side) {
   for (const Offset& o : NEAR_OFFSETS) {
     const int rr = r + o.dr;
     const int cc = c + o.dc;
-    if (rr >= 0 && rr < n && cc >= 0 && cc < n && cellAt(lines, rr, cc, n) == side) return true;
+    if (inWindow(rr, cc, n) && valueAt(lines, rr, cc, n) == side) return true;
   }
   return false;
 }
@@ -128,8 +125,7 @@ void popMoves() { engine.vcf.vcfKey.resize(engine.vcf.vcfKey.size() - 2); }
 // completion point q. The attacker wins when that reply is forbidden to the defender, or when
 // the line goes on to a win one level down. The reply is taken back before returning.
 bool replyLoses(int j, int q, int side, int d, int n) {
-  const int qr = q % n;
-  const int qc = q / n;
+  const auto [qr, qc] = windowPoint(q, n);
   placeTrial(qr, qc, -side);
   if (forbiddenAt(qr, qc)) {
     takeBackTrial(qr, qc);
@@ -173,8 +169,7 @@ int searchNode(int side, int d) {
     // 7. Open-four pass: an open four on a legal point wins outright.
     for (int i = 0; i < candidateCount; ++i) {
       const int j = candidates[i];
-      const int r = j % n;
-      const int c = j / n;
+      const auto [r, c] = windowPoint(j, n);
       placeTrial(r, c, side);
       const bool wins = hasOpenFourAt(lines, r, c) == 1 && !forbiddenAt(r, c);
       takeBackTrial(r, c);
@@ -184,8 +179,7 @@ int searchNode(int side, int d) {
     // 8. Four pass: each four, the reported reply, then the rest of the line one level down.
     for (int i = 0; i < candidateCount; ++i) {
       const int j = candidates[i];
-      const int r = j % n;
-      const int c = j / n;
+      const auto [r, c] = windowPoint(j, n);
       placeTrial(r, c, side);
       const uint32_t four = fourReplyPoint(lines, r, c);
       if (four == 0 || forbiddenAt(r, c)) {
@@ -199,8 +193,7 @@ int searchNode(int side, int d) {
   } else if (defenderFives < REPORT_SEVERAL) {
     // 9. Forced reply: the attacker must take the defender's five point, with a four.
     const int p = reportPoint(defenderFives);
-    const int r = p % n;
-    const int c = p / n;
+    const auto [r, c] = windowPoint(p, n);
     placeTrial(r, c, side);
     const bool pForbidden = forbiddenAt(r, c);
     if (!pForbidden && hasOpenFourAt(lines, r, c) == 1) {
@@ -254,12 +247,7 @@ int vcfSearch(int outermost, int side, int depth) {
   const int undecided = vcfUndecided(n);
 
   // 1. Switched off, stopped now, or stopped earlier.
-  if (engine.settings.computeVcf == 0) return undecided;
-  if (engine.stop.stopState.load(std::memory_order_relaxed) != STOP_RUNNING) {
-    engine.stop.searchAborted.store(true);
-    return undecided;
-  }
-  if (engine.stop.searchAborted.load(std::memory_order_relaxed)) return undecided;
+  if (engine.settings.computeVcf == 0 || searchMustStop()) return undecided;
   ++v.nodes;
 
   int d = depth;

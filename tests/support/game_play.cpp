@@ -65,7 +65,7 @@ std::string QuietOutput::errors() const {
 GameRecord recordOf(int boardSize, const std::vector<std::pair<int, int>>& moves) {
   GameRecord record{};
   record.boardSize = boardSize;
-  for (const auto& [x, y] : moves) record.gameRecord[record.recordLength++] = x + POINT_CODE_STRIDE * y;
+  for (const auto& [x, y] : moves) record.gameRecord[record.recordLength++] = pointCode(x, y);
   return record;
 }
 
@@ -196,7 +196,7 @@ GameOutcome playGame(int boardSize, int rule, const std::vector<std::pair<int, i
       // whatever the first player does, and the search plays its only safe root move, which
       // under Renju loses at once.
       if (kind != NOT_FORBIDDEN && ownFives.empty() && blocksTheOnlyThreat) {
-        record.gameRecord[record.recordLength++] = x + POINT_CODE_STRIDE * y;
+        record.gameRecord[record.recordLength++] = pointCode(x, y);
         outcome.winner = -1;
         outcome.forbiddenBlock = true;
         break;
@@ -214,7 +214,7 @@ GameOutcome playGame(int boardSize, int rule, const std::vector<std::pair<int, i
       outcome.fault = where + " leaves the five at " + pointText(threats[0].first, threats[0].second);
       break;
     }
-    record.gameRecord[record.recordLength++] = x + POINT_CODE_STRIDE * y;
+    record.gameRecord[record.recordLength++] = pointCode(x, y);
     grid.cell[x][y] = colour;
     const bool wins = winsWith(grid, x, y, colour, rule);
     if (!ownFives.empty() && !wins) {
@@ -229,8 +229,7 @@ GameOutcome playGame(int boardSize, int rule, const std::vector<std::pair<int, i
   outcome.moves = record.recordLength;
   for (int i = 0; i < record.recordLength; ++i) {
     if (i > 0) outcome.record += ' ';
-    outcome.record += pointText(record.gameRecord[i] % POINT_CODE_STRIDE,
-                                record.gameRecord[i] / POINT_CODE_STRIDE);
+    outcome.record += pointText(pointCodeX(record.gameRecord[i]), pointCodeY(record.gameRecord[i]));
   }
   outcome.errors = quiet.errors();
   return outcome;

@@ -95,7 +95,7 @@ bool parseBenchMoves(const BenchPosition& position, GameRecord& record) {
     p = end;
     while (*p == ' ') ++p;
     if (x < 0 || y < 0 || x >= position.boardSize || y >= position.boardSize) return false;
-    const int code = static_cast<int>(x + POINT_CODE_STRIDE * y);
+    const int code = pointCode(static_cast<int>(x), static_cast<int>(y));
     for (int i = 0; i < record.recordLength; ++i)
       if (record.gameRecord[i] == code) return false;
     if (record.recordLength >= MAX_RECORD) return false;
