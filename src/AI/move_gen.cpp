@@ -126,7 +126,7 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
   const BoardState& b = engine.board;
   const int n = b.windowSize;
   const int points = n * n;
-  const int m = sideToMove();
+  const int m = b.stoneCount % 2 == 0 ? 1 : -1;  // sideToMove(), without the call on this path
   const int own = colourIndex(m), opp = colourIndex(-m);
   frame.mover = m;
   frame.count = 0;

@@ -61,7 +61,11 @@ struct WindowPoint {
 };
 constexpr WindowPoint windowPoint(int j, int n) { return {j % n, j / n}; }
 
-constexpr bool inWindow(int r, int c, int n) { return r >= 0 && r < n && c >= 0 && c < n; }
+// 0 <= r, c < n (n > 0), as two unsigned comparisons.
+constexpr bool inWindow(int r, int c, int n) {
+  return static_cast<unsigned>(r) < static_cast<unsigned>(n) &&
+         static_cast<unsigned>(c) < static_cast<unsigned>(n);
+}
 
 // Line index and position of (r, c) in one direction of an N-window.
 struct LinePosition {
