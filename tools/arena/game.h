@@ -35,7 +35,7 @@ struct GameSetup {
   double restartChance = 0;    // per move: the position sent again as a BOARD block
   uint64_t seed = 1;           // drives the two chances above
   int graceMs = 1000;          // a reply later than the allowed time plus this is missing
-  int startMs = 10000;         // time for the reply to START
+  int startMs = 30000;         // time for the reply to START (it clears a large table)
 };
 
 enum class Ending {

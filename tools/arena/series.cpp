@@ -62,6 +62,7 @@ struct Tally {
   std::vector<double> over;  // elapsed minus allowed time of every engine move
   std::vector<std::string> faults;
   std::vector<std::string> lateMoves;
+  std::vector<std::string> errorLines;  // first line of each engine's standard error output
   int minSize = MAX_SIDE, maxSize = 0;
   int64_t minTurn = INT64_MAX, maxTurn = 0;
   int faultGames = 0;
@@ -173,6 +174,10 @@ int runSeries(const SeriesOptions& options) {
       else if (result.winner == firstColour) ++t.score.wins;
       else ++t.score.losses;
       if (!result.blackErrors.empty() || !result.whiteErrors.empty()) ++t.gamesWithErrors;
+      for (const std::string* errors : {&result.blackErrors, &result.whiteErrors})
+        if (!errors->empty())
+          t.errorLines.push_back(title + " (" + (errors == &result.blackErrors ? "black" : "white") +
+                                 "): " + errors->substr(0, errors->find('\n')));
       const std::string repeat = "--seed " + std::to_string(options.seed) + " --only-game " +
                                  std::to_string(index + 1);
       if (exitFault) {
@@ -268,6 +273,7 @@ int runSeries(const SeriesOptions& options) {
                 t.restarts);
   add(line);
   for (const std::string& f : t.faults) add("FAULT " + f);
+  for (const std::string& e : t.errorLines) add("STDERR " + e);
   for (const std::string& late : t.lateMoves) add("LATE " + late);
   std::fputs(s.c_str(), stdout);
   std::fflush(stdout);
