@@ -19,6 +19,8 @@ namespace arena {
 namespace {
 
 constexpr double LATE_MARGIN_MS = 50;  // a move later than its allowed time plus this is "late"
+// Replies to tiny budgets are mostly fixed costs; the longer ones are shown apart as well.
+constexpr double LONG_MOVE_MS = 100;
 constexpr double MIN_MATCH_TURNS = 5;
 constexpr double MAX_MATCH_TURNS = 100;
 constexpr int OPENING_RADIUS = 2;
@@ -60,6 +62,7 @@ struct Tally {
   int restarts = 0;
   std::map<std::string, int> byRule;
   std::vector<double> over;  // elapsed minus allowed time of every engine move
+  std::vector<double> overLong;  // the same for moves allowed LONG_MOVE_MS or more
   std::vector<std::string> faults;
   std::vector<std::string> lateMoves;
   std::vector<std::string> errorLines;  // first line of each engine's standard error output
@@ -198,6 +201,7 @@ int runSeries(const SeriesOptions& options) {
         t.restarts += m.restarted;
         const double over = m.elapsedMs - m.allowedMs;
         t.over.push_back(over);
+        if (m.allowedMs >= LONG_MOVE_MS) t.overLong.push_back(over);
         if (over > LATE_MARGIN_MS) {
           char text[200];
           std::snprintf(text, sizeof text, "%s move %d (%s): %.1f ms for %.0f ms allowed",
@@ -271,6 +275,13 @@ int runSeries(const SeriesOptions& options) {
                 "max %+.1f; later than +%.0f ms: %zu; YXSTOP sent %d, restarts %d",
                 engineMoves, p50, p90, p99, worst, LATE_MARGIN_MS, t.lateMoves.size(), t.stops,
                 t.restarts);
+  add(line);
+  const size_t longMoves = t.overLong.size();
+  std::snprintf(line, sizeof line,
+                "the same for the %zu moves allowed %.0f ms or more: p50 %+.1f, p90 %+.1f, p99 %+.1f, "
+                "max %+.1f",
+                longMoves, LONG_MOVE_MS, percentile(t.overLong, 0.5), percentile(t.overLong, 0.9),
+                percentile(t.overLong, 0.99), percentile(t.overLong, 1.0));
   add(line);
   for (const std::string& f : t.faults) add("FAULT " + f);
   for (const std::string& e : t.errorLines) add("STDERR " + e);
