@@ -212,10 +212,16 @@ int runSeries(const SeriesOptions& options) {
       }
       if (!options.quiet) {
         const char* outcome = result.winner == BLACK ? "1-0" : result.winner == WHITE ? "0-1" : "1/2";
-        std::printf("[%5d/%d] %s: %s (B) %s %s (W), %s, %zu moves | %s%s\n", index + 1, total,
+        std::string llr;
+        if (options.useSprt) {
+          char text[48];
+          std::snprintf(text, sizeof text, " | LLR %.2f", sprt(t.score, options.sprt).llr);
+          llr = text;
+        }
+        std::printf("[%5d/%d] %s: %s (B) %s %s (W), %s, %zu moves | %s%s%s\n", index + 1, total,
                     settingsText(setup).c_str(), black.name.c_str(), outcome, white.name.c_str(),
                     result.detail.c_str(), result.moves.size(), scoreLine(t.score).c_str(),
-                    fault ? " | FAULT" : "");
+                    llr.c_str(), fault ? " | FAULT" : "");
         std::fflush(stdout);
       }
       if (options.useSprt && sprt(t.score, options.sprt).verdict != SprtVerdict::Continue)
