@@ -35,11 +35,18 @@ const link = new EngineLink(`ws://${location.host}/engine`, {
   },
 });
 
-// Engine work runs one piece at a time, in the order asked.
+// Engine work runs one piece at a time, in the order asked. The body says whether any is
+// pending ("working") or not ("idle").
 let chain = Promise.resolve();
+let pending = 0;
 function serial(work) {
+  pending += 1;
+  document.body.dataset.engine = 'working';
   const done = chain.then(work);
-  chain = done.catch(() => {});
+  chain = done.catch(() => {}).finally(() => {
+    pending -= 1;
+    if (pending === 0) document.body.dataset.engine = 'idle';
+  });
   return done;
 }
 
@@ -98,7 +105,9 @@ function log(line) {
   pre.textContent = lines.slice(-LOG_LINES).join('\n');
 }
 
+// Only the thinks the player asked for are shown, not the ones that bring the engine along.
 function onProgress(p) {
+  if (!state.busy) return;
   state.best = { x: p.x, y: p.y };
   $('p-depth').textContent = String(p.depth);
   $('p-eval').textContent = scoreText(p.score);
@@ -109,6 +118,7 @@ function onProgress(p) {
 }
 
 function onSummary(s) {
+  if (!state.busy) return;
   $('p-eval').textContent = scoreText(s.score);
   const speed = s.speed >= 1000 ? `${Math.round(s.speed / 1000)}k` : String(s.speed);
   $('p-summary').textContent = `Last search: depth ${s.depth}-${s.deepest}, ${s.nodes.toLocaleString('en')} nodes, ${speed} nodes/s, ${(s.ms / 1000).toFixed(1)} s`;
@@ -448,6 +458,13 @@ function wire() {
   });
   $('stop').addEventListener('click', () => link.post({ type: 'stop' }));
   $('numbers').addEventListener('change', render);
+  // The time per move applies from the next think on; the other settings need a new game.
+  $('time').addEventListener('change', () => {
+    state.settings.timeMs = Number($('time').value);
+    serial(() => {
+      if (state.configured) link.post({ type: 'info', key: 'timeout_turn', value: state.settings.timeMs });
+    }).catch(fail);
+  });
   $('analyse').addEventListener('change', () => {
     if ($('analyse').checked && !state.busy) analyse();
   });

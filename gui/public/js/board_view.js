@@ -62,8 +62,8 @@ export class BoardView {
     }
     const labels = el('g', { class: 'labels' });
     for (let i = 0; i < size; ++i) {
-      labels.append(el('text', { x: this.at(i), y: extent - 12 }, LETTERS[i]));
-      labels.append(el('text', { x: 18, y: this.at(i) + 5 }, String(size - i)));
+      for (const y of [20, extent - 12]) labels.append(el('text', { x: this.at(i), y }, LETTERS[i]));
+      for (const x of [18, extent - 18]) labels.append(el('text', { x, y: this.at(i) + 5 }, String(size - i)));
     }
     this.stones = el('g', { class: 'stones' });
     this.marks = el('g', { class: 'marks' });
@@ -123,9 +123,9 @@ export class BoardView {
       const cx = this.at(h.x);
       const cy = this.at(h.y);
       const g = el('g', { class: `hint${rank === 0 ? ' top' : ''}`, 'data-rank': rank + 1, 'data-x': h.x, 'data-y': h.y });
-      g.append(el('circle', { cx, cy, r: CELL * 0.36 }));
-      g.append(el('text', { x: cx, y: cy + 6, class: 'rank' }, String(rank + 1)));
-      g.append(el('text', { x: cx, y: cy + CELL * 0.36 + 12, class: 'score' }, scoreText(h.score)));
+      g.append(el('circle', { cx, cy, r: CELL * 0.44 }));
+      g.append(el('text', { x: cx, y: cy + 1, class: 'rank' }, String(rank + 1)));
+      g.append(el('text', { x: cx, y: cy + 13, class: 'score' }, scoreText(h.score)));
       this.marks.append(g);
     });
     if (view.best && view.best.x >= 0 && view.best.y >= 0 && view.best.x < size && view.best.y < size &&
