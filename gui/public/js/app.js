@@ -82,6 +82,7 @@ function render() {
   else if (state.busy === 'move') status = `${sideName(toMove)} to move: Zembrik is thinking…`;
   else if (state.busy === 'analysis') status = `${sideName(toMove)} to move: analysing…`;
   else status = `${sideName(toMove)} to move${engineColour() && !enginesTurn() ? ' (you)' : ''}`;
+  if (!state.result && state.forbidden.length) status += ' · ✕ forbidden to Black';
   const rule = RULE_NAMES[state.settings.rule];
   $('status').textContent = `${rule} ${state.settings.size}×${state.settings.size} · ${state.moves.length} moves · ${status}`;
   $('status').classList.toggle('over', Boolean(state.result));
@@ -283,7 +284,10 @@ function engineMove() {
     const { move } = await think();
     state.busy = null;
     state.best = null;
-    if (move.x >= state.settings.size || move.y >= state.settings.size) throw new Error(`engine move ${move.x},${move.y} is off the board`);
+    const { size } = state.settings;
+    if (move.x >= size || move.y >= size || state.moves.some((m) => sameMove(m, move))) {
+      throw new Error(`the engine's move ${move.x},${move.y} cannot be played`);
+    }
     state.moves = [...state.moves, move];
     settle();
   }).catch(fail);

@@ -136,12 +136,9 @@ export class BoardView {
       }));
     }
     if (view.winLine?.length) {
-      const ends = [...view.winLine].sort((a, b) => a.x - b.x || a.y - b.y);
-      const a = ends[0];
-      const b = ends[ends.length - 1];
-      this.marks.append(el('line', {
-        x1: this.at(a.x), y1: this.at(a.y), x2: this.at(b.x), y2: this.at(b.y), class: 'win-line',
-      }));
+      const ring = el('g', { class: 'win-line' });
+      for (const p of view.winLine) ring.append(el('circle', { cx: this.at(p.x), cy: this.at(p.y), r: CELL * 0.47 }));
+      this.marks.append(ring);
     }
     for (const spot of this.spots.children) {
       spot.classList.toggle('occupied', occupied.has(Number(spot.dataset.y) * size + Number(spot.dataset.x)));

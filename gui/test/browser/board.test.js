@@ -15,26 +15,30 @@ function* pointsByDistance(size) {
   yield* all;
 }
 
-test('a whole game against the engine by clicking, to its announced end', async (t) => {
+test('whole games against the engine by clicking, to their announced end, in each rule', async (t) => {
   const { page, pageErrors } = await openBoard(t);
   await screenshot(page, 'start.png');
-  await newGame(page, { size: 7, rule: 0, engine: 'white', time: 200 });
-  for (const p of pointsByDistance(7)) {
-    if (await page.locator('#status.over').count()) break;
-    if (await page.locator(`.stone[data-x="${p.x}"][data-y="${p.y}"]`).count()) continue;
-    await play(page, p.x, p.y);
+  for (const rule of [0, 1, 4]) {
+    await newGame(page, { size: 7, rule, engine: 'white', time: 200 });
+    for (const p of pointsByDistance(7)) {
+      if (await page.locator('#status.over').count()) break;
+      if (await page.locator(`.stone[data-x="${p.x}"][data-y="${p.y}"]`).count()) continue;
+      await play(page, p.x, p.y);
+    }
+    const status = await page.textContent('#status');
+    assert.match(status, /wins with five|board is full|forbidden|overline/, `rule ${rule}`);
+    const stones = await stoneCount(page);
+    assert.ok(stones >= 9, `${stones} stones`);
+    if (/wins with five/.test(status)) assert.equal(await page.locator('.win-line').count(), 1);
+    // The game is over: clicks change nothing.
+    const free = page.locator('.spot:not(.occupied)').first();
+    if (await free.count()) {
+      await free.locator('.target').click();
+      assert.equal(await stoneCount(page), stones);
+    }
   }
-  const status = await page.textContent('#status');
-  assert.match(status, /wins with five|board is full/);
-  const stones = await stoneCount(page);
-  assert.ok(stones >= 9, `${stones} stones`);
-  if (/Black wins|White wins/.test(status)) assert.equal(await page.locator('.win-line').count(), 1);
-  // The game is over: clicks change nothing.
-  const free = await page.locator('.spot:not(.occupied)').first();
-  if (await free.count()) {
-    await free.locator('.target').click();
-    assert.equal(await stoneCount(page), stones);
-  }
+  await page.check('#numbers');
+  await screenshot(page, 'game-over.png');
   assert.deepEqual(pageErrors, []);
 });
 
@@ -99,6 +103,15 @@ test('Black\'s forbidden points are marked under Renju, and playing one loses', 
     nodes.map((n) => `${n.dataset.x},${n.dataset.y}`));
   assert.deepEqual(marks, ['7,7']);
   await screenshot(page, 'renju.png');
+  // The record goes out as SGF and comes back in with its rule.
+  await page.click('#export-sgf');
+  const sgf = await page.inputValue('#record-text');
+  assert.match(sgf, /^\(;GM\[4\].*SZ\[15\]RU\[Renju\]/);
+  await page.selectOption('#rule', '0');
+  await loadMoves(page, sgf);
+  assert.equal(await page.inputValue('#rule'), '4');
+  assert.equal(await stoneCount(page), 8);
+  await page.waitForSelector('.forbidden[data-x="7"][data-y="7"]');
   await page.click('[data-spot][data-x="7"][data-y="7"] .target');
   await page.waitForSelector('#status.over');
   assert.match(await page.textContent('#status'), /forbidden point .*White wins/);
