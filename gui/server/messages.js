@@ -55,6 +55,14 @@ export function translate(text, size) {
 function translateMessage(message, size) {
   const kind = message.type;
   const needBoard = () => (size >= MIN_SIZE ? null : { error: 'no board yet: start comes first' });
+  // A command word with the message's point, "WORD x,y".
+  const pointCommand = (word) => {
+    const missing = needBoard();
+    if (missing) return missing;
+    const p = point(message, size);
+    if (!p) return { error: 'move outside the board' };
+    return { kind, lines: [`${word} ${p[0]},${p[1]}`] };
+  };
   switch (kind) {
     case 'start':
       if (!isInt(message.size, MIN_SIZE, MAX_SIZE)) return { error: `size must be ${MIN_SIZE}..${MAX_SIZE}` };
@@ -66,13 +74,8 @@ function translateMessage(message, size) {
       if (message.key === 'rule' && !RULES.has(message.value)) return { error: 'rule must be 0, 1 or 4' };
       return { kind, lines: [`INFO ${message.key} ${message.value}`] };
     }
-    case 'turn': {
-      const missing = needBoard();
-      if (missing) return missing;
-      const p = point(message, size);
-      if (!p) return { error: 'move outside the board' };
-      return { kind, lines: [`TURN ${p[0]},${p[1]}`] };
-    }
+    case 'turn':
+      return pointCommand('TURN');
     case 'begin':
       return needBoard() ?? { kind, lines: ['BEGIN'] };
     case 'board': {
@@ -94,13 +97,8 @@ function translateMessage(message, size) {
       lines.push('DONE');
       return { kind, lines };
     }
-    case 'takeback': {
-      const missing = needBoard();
-      if (missing) return missing;
-      const p = point(message, size);
-      if (!p) return { error: 'move outside the board' };
-      return { kind, lines: [`TAKEBACK ${p[0]},${p[1]}`] };
-    }
+    case 'takeback':
+      return pointCommand('TAKEBACK');
     case 'stop':
       return { kind, lines: ['YXSTOP'] };
     case 'nbest':

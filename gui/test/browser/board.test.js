@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  NARROW, WAIT_MS, loadMoves, newGame, openBoard, play, screenshot, settled, stoneCount,
+  NARROW, loadMoves, newGame, openBoard, play, screenshot, settled, stoneCount,
 } from './harness.js';
 
 // Points to try in turn on a small board, the centre first.
