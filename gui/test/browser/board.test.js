@@ -151,6 +151,6 @@ test('the page fits a narrow window', async (t) => {
   assert.ok(board.width <= NARROW.width && board.width > NARROW.width * 0.8, `board ${board.width} wide`);
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
   assert.equal(overflow, 0);
-  await screenshot(page, 'narrow.png');
+  await screenshot(page, 'narrow.png', { fullPage: true });
   assert.deepEqual(pageErrors, []);
 });

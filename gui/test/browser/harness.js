@@ -75,7 +75,7 @@ export async function loadMoves(page, text) {
   await settled(page);
 }
 
-export async function screenshot(page, name) {
+export async function screenshot(page, name, { fullPage = false } = {}) {
   await mkdir(SCREENSHOTS, { recursive: true });
-  await page.screenshot({ path: path.join(SCREENSHOTS, name) });
+  await page.screenshot({ path: path.join(SCREENSHOTS, name), fullPage });
 }
