@@ -2,7 +2,7 @@
 
 import { BoardView } from './board_view.js';
 import { EngineLink } from './engine_link.js';
-import { parseForbid, scoreText } from './protocol.js';
+import { DECIDED_SCORE, parseForbid, scoreText } from './protocol.js';
 import { parseMoveList, parseSGF, pointName, toMoveList, toSGF } from './record.js';
 import { BLACK, RENJU, RULE_NAMES, WHITE, colourToMove, gridOf, judgeMove } from './rules.js';
 
@@ -94,7 +94,8 @@ function render() {
   list.replaceChildren();
   for (const h of state.hints) {
     const item = document.createElement('li');
-    item.textContent = `${pointName(h, state.settings.size)}  ${scoreText(h.score)}  (depth ${h.depth})`;
+    const depth = h.depth > 0 ? `  (depth ${h.depth})` : '';
+    item.textContent = `${pointName(h, state.settings.size)}  ${scoreText(h.score)}${depth}`;
     list.append(item);
   }
 }
@@ -303,9 +304,10 @@ function analyse() {
     link.post({ type: 'nbest', count: HINT_COUNT });
     const position = state.moves;
     try {
-      const { nbest } = await think();
+      const { move, nbest, won } = await think();
       await takeBackTo(position.length);
-      if (state.moves === position) state.hints = nbest;
+      // A winning move or the opening move comes without a list: it is the one hint.
+      if (state.moves === position) state.hints = nbest.length ? nbest : [{ ...move, score: won ? DECIDED_SCORE : 0, depth: 0 }];
     } finally {
       link.post({ type: 'nbest', count: 0 });
       state.busy = null;

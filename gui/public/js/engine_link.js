@@ -3,6 +3,8 @@
 
 import { parseMove, parseNBest, parseProgress, parseSummary } from './protocol.js';
 
+const WIN_FOUND = 'MESSAGE Here it is!';
+
 export class EngineLink {
   constructor(url, handlers) {
     this.url = url;
@@ -34,8 +36,9 @@ export class EngineLink {
     return id;
   }
 
-  // Sends a message and resolves with the engine's reply line: the move for a think (with the
-  // N-best list that came before it, if any), else the next line that is no progress report.
+  // Sends a message and resolves with the engine's reply line: for a think { move, nbest, won }
+  // (the N-best list that came before the move, if any, and whether the move wins by fours),
+  // else the next line that is no progress report.
   request(message, { think = false } = {}) {
     return new Promise((resolve, reject) => {
       const id = this.post(message);
@@ -65,6 +68,8 @@ export class EngineLink {
     const line = message.text;
     this.handlers.line?.(line);
     if (line.startsWith('MESSAGE')) {
+      // A win by continuous fours is played at once, without a list of best moves.
+      if (line === WIN_FOUND && this.waiting[0]?.think) this.waiting[0].won = true;
       const progress = parseProgress(line);
       if (progress) this.handlers.progress?.(progress);
       const summary = parseSummary(line);
@@ -81,7 +86,7 @@ export class EngineLink {
     this.waiting.shift();
     if (waiter.think) {
       const move = parseMove(line);
-      if (move) waiter.resolve({ move, nbest: waiter.nbest ?? [] });
+      if (move) waiter.resolve({ move, nbest: waiter.nbest ?? [], won: Boolean(waiter.won) });
       else waiter.reject(new Error(line));
     } else {
       waiter.resolve(line);
