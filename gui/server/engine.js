@@ -44,7 +44,7 @@ export class EngineProcess extends EventEmitter {
     });
   }
 
-  // Writes protocol lines. `kind` says what the engine owes for them: a move ('think'), one
+  // Writes protocol lines. `owes` says what the engine owes for them: a move ('think'), one
   // answer line ('answer') or nothing.
   send(lines, owes = null) {
     if (!this.alive) return false;
