@@ -5,10 +5,12 @@ import { spawn } from 'node:child_process';
 import { EventEmitter } from 'node:events';
 
 // How long past its own time a think may run before it is asked to stop, how long a stopped
-// think or an idle command may take to answer, and how long a closing engine gets to end.
+// think or an idle command may take to answer, and how long a closing engine gets to end. The
+// waits are generous: a START clears the engine's whole transposition table, which takes seconds
+// on a loaded machine, and a slow answer must not pass for a hang.
 export const DEFAULT_TIMING = {
-  thinkGraceMs: 5000,
-  answerMs: 5000,
+  thinkGraceMs: 10000,
+  answerMs: 20000,
   quitMs: 1000,
   // The engine's own default when the page never set timeout_turn.
   defaultTurnMs: 30000,

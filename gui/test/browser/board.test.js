@@ -88,6 +88,13 @@ test('take back, progress and hints in the middle of a game', async (t) => {
   await settled(page);
   assert.equal(await stoneCount(page), before + 2);
   assert.equal(await page.locator('.hint').count(), 0);
+  // Black wins by fours here: the engine plays such a move without a list, and it is the hint.
+  await newGame(page, { size: 20, rule: 1, engine: 'none', time: 500 });
+  await loadMoves(page, 'k10 l11 j11 k11 l9 m12 j10 j12');
+  await page.click('#hint');
+  await page.waitForSelector('.hint');
+  assert.equal(await page.locator('.hint').count(), 1);
+  assert.equal(await page.textContent('.hint .score'), 'win');
   assert.deepEqual(pageErrors, []);
 });
 
