@@ -5,4 +5,6 @@ EngineState engine;
 namespace {
 // Built-in settings before anything else runs; the record itself stays zero-filled in .bss.
 const bool settingsReady = (resetSettings(engine.settings), true);
+// The full table, mapped but not yet committed: its memory is taken as it is used.
+const bool tableReady = (resizeTransTable(TT_MAX_BYTES), true);
 }  // namespace

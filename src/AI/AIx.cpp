@@ -64,7 +64,7 @@ void makeMove(int m, int x) {
   s.maxReachedDepth = std::max(s.maxReachedDepth, s.searchPly);
   engine.table.positionHash ^= zobristKey(m, x);
   // The child probes this bucket first thing: start loading it now.
-  __builtin_prefetch(&engine.table.buckets[engine.table.positionHash & TT_BUCKET_MASK]);
+  __builtin_prefetch(&tableBucket(engine.table, engine.table.positionHash));
   b.board[boardIndex(x % n, x / n)] = m;
   b.stoneCount += 1;
 }

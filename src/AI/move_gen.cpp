@@ -174,6 +174,8 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
   for (int j = 0; j < points; ++j) {
     const auto [r, c] = windowPoint(j, n);
     if (!frame.near[j] || b.board[boardIndex(r, c)] != 0) continue;
+    // A forbidden point is never a root move, whatever the pattern tables made of it.
+    if (isRoot && engine.search.rootForbidden[j]) continue;
     int s = frame.moveScore[j];
     if (isRoot && !engine.search.candidateMask[candidateSlot(r, c)])
       s -= OUTSIDE_ROOT_FILTER_PENALTY;

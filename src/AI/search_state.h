@@ -37,6 +37,9 @@ struct SearchState {
   int64_t searchStart;
   int candidateMask[MAX_POINTS];  // indexed by candidateSlot
   int candidateCount;
+  // 1 marks a root point forbidden to the side to move (the first player under Renju): it is
+  // never played while a legal point exists. Indexed by point index.
+  uint8_t rootForbidden[MAX_POINTS];
   SearchResult rootBest;
   int iterationCount;
   NBestEntry nbestList[MAX_NBEST];

@@ -1,6 +1,9 @@
 #include "AI/trans_table.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "engine_state.h"
 #include "protocol/random.h"
@@ -12,7 +15,90 @@ namespace {
 inline constexpr int KEY_DRAWS = 5;
 inline constexpr int KEY_DRAW_SHIFT = 15;
 
+// Committing runs one large page at a time: a resize can stop it between two steps, and the
+// search thread never waits long behind it for the memory map's lock.
+inline constexpr std::size_t COMMIT_STEP = std::size_t{2} << 20;
+
+// The background commit: raised while its thread runs; `commitStop` asks it to end early.
+std::atomic<bool> commitRunning{false};
+std::atomic<bool> commitStop{false};
+// The block is committed as a whole (set by the commit thread when it reaches the end).
+std::atomic<bool> commitDone{false};
+// Set once the engine asked for its table to be committed ahead: a resized table is, too.
+bool commitWanted = false;
+
+void commitInSteps(LargeBlock block) {
+  for (std::size_t offset = 0; offset < block.size && !commitStop.load(); offset += COMMIT_STEP)
+    if (!commitLargeBlock(block, offset, COMMIT_STEP)) break;
+  if (!commitStop.load()) commitDone.store(true);
+  commitRunning.store(false);
+}
+
+void startCommit() {
+  const TransTable& t = engine.table;
+  if (t.memory.base == nullptr || commitDone.load() || commitRunning.load()) return;
+  commitRunning.store(true);
+  try {
+    std::thread(commitInSteps, t.memory).detach();
+  } catch (...) {
+    // No thread: the pages are committed as the search first touches them.
+    commitRunning.store(false);
+  }
+}
+
+void stopCommit() {
+  commitStop.store(true);
+  while (commitRunning.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  commitStop.store(false);
+}
+
+// Largest power of two not above `bytes` (bytes >= 1).
+std::size_t powerOfTwoBelow(std::size_t bytes) {
+  std::size_t p = 1;
+  while (p <= bytes / 2) p *= 2;
+  return p;
+}
+
 }  // namespace
+
+std::size_t tableBytesFor(int64_t maxMemory) {
+  if (maxMemory <= 0) return TT_MAX_BYTES;
+  const int64_t room = maxMemory - PROCESS_RESERVE_BYTES;
+  if (room < static_cast<int64_t>(TT_MIN_BYTES)) return TT_MIN_BYTES;
+  if (room >= static_cast<int64_t>(TT_MAX_BYTES)) return TT_MAX_BYTES;
+  return powerOfTwoBelow(static_cast<std::size_t>(room));
+}
+
+void resizeTransTable(std::size_t bytes) {
+  TransTable& t = engine.table;
+  if (t.buckets != nullptr && t.memory.size == bytes) return;
+  stopCommit();
+  freeLargeBlock(t.memory);
+  t.buckets = nullptr;
+  commitDone.store(false);
+  // 1. The size asked for, or the largest smaller one the system grants.
+  for (std::size_t size = bytes; size >= TT_MIN_BYTES && t.buckets == nullptr; size /= 2) {
+    t.memory = allocateLargeBlock(size);
+    if (t.memory.data != nullptr) t.buckets = static_cast<TTBucket*>(t.memory.data);
+  }
+  // 2. Without any memory from the system, a small table of the process's own.
+  if (t.buckets == nullptr) {
+    static TTBucket reserve[TT_MIN_BYTES / sizeof(TTBucket)];
+    std::memset(reserve, 0, sizeof reserve);
+    t.memory = LargeBlock{reserve, nullptr, sizeof reserve, 0};
+    t.buckets = reserve;
+  }
+  // 3. A new block is zero-filled: nothing is dirty.
+  t.bucketMask = t.memory.size / sizeof(TTBucket) - 1;
+  std::memset(t.dirtyChunk, 0, sizeof t.dirtyChunk);
+  // 4. The engine commits its table ahead of the first search: the new one too.
+  if (commitWanted) startCommit();
+}
+
+void commitTransTableAhead() {
+  commitWanted = true;
+  startCommit();
+}
 
 uint64_t zobristKey(int colour, int j) { return engine.table.zobristKeys[colourIndex(colour)][j]; }
 
@@ -28,7 +114,8 @@ void drawZobristKeys() {
 void clearTransTable() {
   TransTable& t = engine.table;
   constexpr uint64_t CHUNK_BUCKETS = uint64_t{1} << TT_CHUNK_BITS;
-  for (uint64_t k = 0; k < TT_CHUNKS; ++k) {
+  const uint64_t chunks = (t.bucketMask + 1) / CHUNK_BUCKETS;
+  for (uint64_t k = 0; k < chunks; ++k) {
     if (t.dirtyChunk[k] == 0) continue;
     std::memset(&t.buckets[k * CHUNK_BUCKETS], 0, CHUNK_BUCKETS * sizeof(TTBucket));
     t.dirtyChunk[k] = 0;
@@ -49,7 +136,7 @@ uint64_t computePositionHash() {
 
 const TTEntry* probeTable() {
   const uint64_t hash = engine.table.positionHash;
-  const TTBucket& bucket = engine.table.buckets[hash & TT_BUCKET_MASK];
+  const TTBucket& bucket = tableBucket(engine.table, hash);
   for (const TTEntry& e : bucket.slot)
     if (e.key == hash) return &e;
   return nullptr;
@@ -57,7 +144,7 @@ const TTEntry* probeTable() {
 
 void storeTable(int score, int move, int bound, double depth, int bonus) {
   const uint64_t hash = engine.table.positionHash;
-  const uint64_t index = hash & TT_BUCKET_MASK;
+  const uint64_t index = hash & engine.table.bucketMask;
   TTBucket& bucket = engine.table.buckets[index];
   engine.table.dirtyChunk[index >> TT_CHUNK_BITS] = 1;
   // Slot 0 keeps the deepest or most recent entry; slot 1 takes whatever slot 0 refuses.

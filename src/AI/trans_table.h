@@ -3,11 +3,17 @@
 //
 // Entry (16 bytes): key u64 @0 | score i16 @8 | bound u8 @10 | depth u8 @11 |
 //                   priority u16 @12 | move i16 @14
-// Bucket: 32 bytes, slot 0 then slot 1; bucket of a position = hash & 0x7FFFFF.
+// Bucket: 32 bytes, slot 0 then slot 1; bucket of a position = hash & bucketMask, which is
+// 0x7FFFFF (the low 23 bits) for the full 256 MiB table. A memory limit from the manager can make
+// the table a smaller power of two.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "AI/table_memory.h"
+
 inline constexpr int ZOBRIST_SLOTS = 401;
+// The full table; a smaller one keeps the low bits of the same hash.
 inline constexpr int TT_BUCKET_BITS = 23;
 inline constexpr uint64_t TT_BUCKETS = uint64_t{1} << TT_BUCKET_BITS;
 inline constexpr uint64_t TT_BUCKET_MASK = TT_BUCKETS - 1;
@@ -40,12 +46,40 @@ static_assert(sizeof(TTBucket) == 32);
 inline constexpr int TT_CHUNK_BITS = 11;  // 2048 buckets, 64 KiB
 inline constexpr uint64_t TT_CHUNKS = TT_BUCKETS >> TT_CHUNK_BITS;
 
+inline constexpr std::size_t TT_MAX_BYTES = TT_BUCKETS * sizeof(TTBucket);  // 256 MiB
+inline constexpr std::size_t TT_MIN_BYTES = std::size_t{1} << 20;          // 1 MiB
+// What the process needs besides the table (code, state record, thread stacks, the VCF memo), as
+// measured at the end of long 20x20 games, with room to spare.
+inline constexpr int64_t PROCESS_RESERVE_BYTES = int64_t{32} << 20;
+
 struct TransTable {
   uint64_t zobristKeys[2][ZOBRIST_SLOTS];  // [0] for +1 stones, [1] for -1 stones
   uint64_t positionHash;
+  TTBucket* buckets;    // bucketMask + 1 buckets, zero-filled when new
+  uint64_t bucketMask;  // bucket count - 1
+  LargeBlock memory;    // where the buckets live
   uint8_t dirtyChunk[TT_CHUNKS];  // written since the last clear
-  TTBucket buckets[TT_BUCKETS];
 };
+
+// The table size for a process memory limit in bytes (INFO max_memory): the largest power of
+// two that leaves PROCESS_RESERVE_BYTES for the rest of the process, between TT_MIN_BYTES and
+// TT_MAX_BYTES; 0 or less means no limit.
+std::size_t tableBytesFor(int64_t maxMemory);
+
+// Gives the table `bytes` bytes (a power of two, TT_MIN_BYTES .. TT_MAX_BYTES). A new size starts
+// empty; the same size keeps the table as it is. Only while no search runs. If the system refuses
+// the memory, the table falls back to smaller sizes.
+void resizeTransTable(std::size_t bytes);
+
+// Starts committing the table's memory on a background thread, so that the first search does not
+// pay for first touches; the table may be used meanwhile. Does nothing if it is already committed
+// or being committed.
+void commitTransTableAhead();
+
+// The bucket of a position hash.
+inline TTBucket& tableBucket(TransTable& table, uint64_t hash) {
+  return table.buckets[hash & table.bucketMask];
+}
 
 // Key of a stone of `colour` on point index j.
 uint64_t zobristKey(int colour, int j);

@@ -225,3 +225,23 @@ int forbiddenKind(LineArrays& lines, int r, int c) {
   if (placed) setLinePoint(lines, r, c, 0);
   return kind;
 }
+
+int markForbiddenPoints(int colour, uint8_t* forbidden) {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
+  const bool rulesApply = b.renjuRule != 0 && colour == FIRST_PLAYER;
+  LineArrays lines;
+  if (rulesApply) buildLineArrays(lines);
+  int legal = 0;
+  for (int j = 0; j < n * n; ++j) {
+    const auto [r, c] = windowPoint(j, n);
+    forbidden[j] = 0;
+    if (b.board[boardIndex(r, c)] != 0) continue;
+    if (rulesApply && forbiddenKind(lines, r, c) != NOT_FORBIDDEN) {
+      forbidden[j] = 1;
+    } else {
+      ++legal;
+    }
+  }
+  return legal;
+}

@@ -27,3 +27,8 @@ int realThreeCountAt(LineArrays& lines, int r, int c);
 // Why a +1 stone at (r, c) is forbidden (0 when it is not). `lines` is changed only
 // temporarily and is exactly as found on return.
 int forbiddenKind(LineArrays& lines, int r, int c);
+
+// Marks forbidden[j] (point index j of the window) for every empty point where a stone of
+// `colour` is forbidden, 0 elsewhere; only the first player has forbidden points, under Renju.
+// Returns the number of empty points that are not forbidden.
+int markForbiddenPoints(int colour, uint8_t* forbidden);

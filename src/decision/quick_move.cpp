@@ -93,16 +93,25 @@ int quickMove() {
   // 3. Side to move.
   const int side = sideToMove();
 
-  // 4. The best-scored empty points, in scan order; below 0 never qualifies. The best point of
-  //    all, negative scores included, is kept for a window where nothing qualifies.
+  // 4. The best-scored empty points, in scan order; below 0 never qualifies, and neither does a
+  //    point forbidden to the side to move. The best legal point of all, negative scores
+  //    included, is kept for a window where nothing qualifies; a forbidden point is played only
+  //    when no legal point is left.
+  uint8_t forbidden[MAX_POINTS];
+  markForbiddenPoints(side, forbidden);
   int best = 0;
   int list[MAX_POINTS];
   int listSize = 0;
   int fallback = -1;
   int fallbackScore = 0;
+  int lastResort = -1;
   for (int j = 0; j < n * n; ++j) {
     const auto [r, c] = windowPoint(j, n);
     if (b.board[boardIndex(r, c)] != 0) continue;
+    if (forbidden[j]) {
+      if (lastResort < 0) lastResort = j;
+      continue;
+    }
     const int e = quickScore(r, c, side);
     if (fallback < 0 || e > fallbackScore) {
       fallback = j;
@@ -114,7 +123,7 @@ int quickMove() {
       best = e;
     }
   }
-  if (listSize == 0) return fallback >= 0 ? fallback : 0;
+  if (listSize == 0) return fallback >= 0 ? fallback : lastResort >= 0 ? lastResort : 0;
 
   // 5. One draw of the think thread's generator picks among equals.
   const int x = nextRandom();

@@ -7,6 +7,7 @@
 #include "AI/AIx.h"
 #include "AI/trans_table.h"
 #include "board/patterns.h"
+#include "board/renju.h"
 #include "decision/quick_move.h"
 #include "engine_state.h"
 #include "protocol/think_control.h"
@@ -24,26 +25,50 @@ inline constexpr int NBEST_LINE_ROOM = 8000;
 
 int64_t elapsedSince(int64_t start) { return clockMs() - start; }
 
-// Marks the root moves the alpha-beta search may play: every empty point, or, when the
-// opponent wins by fours, the points after which it no longer does.
-void filterRootMoves(int side, bool opponentThreat) {
+// Whether the opponent still wins by fours after a `side` stone on (r, c).
+bool opponentStillWins(int side, int r, int c) {
   BoardState& b = engine.board;
+  int& cell = b.board[boardIndex(r, c)];
+  cell = side;
+  b.stoneCount += 1;
+  const int t = vcfSearch(1, -side, OPPONENT_VCF_DEPTH);
+  cell = 0;
+  b.stoneCount -= 1;
+  return t < vcfNoWin(b.windowSize);
+}
+
+void markCandidate(int r, int c) {
   SearchState& s = engine.search;
+  s.candidateMask[candidateSlot(r, c)] = 1;
+  s.candidateCount += 1;
+}
+
+// Marks the root moves the alpha-beta search may play: every legal point, or, when the
+// opponent wins by fours, the legal points after which it no longer does. A forbidden point
+// is never marked: under Renju it loses at once, while a lost position still wins whenever the
+// opponent errs. So when only forbidden points refute the threat, every legal point is marked
+// and searched; when nothing refutes it, nothing is marked and the one-ply chooser plays.
+void filterRootMoves(int side, bool opponentThreat) {
+  const BoardState& b = engine.board;
+  const SearchState& s = engine.search;
   const int n = b.windowSize;
+  bool forbiddenRefutes = false;
   for (int j = 0; j < n * n; ++j) {
     const auto [r, c] = windowPoint(j, n);
-    int& cell = b.board[boardIndex(r, c)];
-    if (cell != 0) continue;
-    if (opponentThreat) {
-      cell = side;
-      b.stoneCount += 1;
-      const int t = vcfSearch(1, -side, OPPONENT_VCF_DEPTH);
-      cell = 0;
-      b.stoneCount -= 1;
-      if (t < vcfNoWin(n)) continue;
+    if (b.board[boardIndex(r, c)] != 0) continue;
+    if (s.rootForbidden[j]) {
+      // Only asked for while no legal refutation is known: it decides the fallback below.
+      if (opponentThreat && s.candidateCount == 0 && !forbiddenRefutes)
+        forbiddenRefutes = !opponentStillWins(side, r, c);
+      continue;
     }
-    s.candidateMask[candidateSlot(r, c)] = 1;
-    s.candidateCount += 1;
+    if (opponentThreat && opponentStillWins(side, r, c)) continue;
+    markCandidate(r, c);
+  }
+  if (s.candidateCount > 0 || !forbiddenRefutes) return;
+  for (int j = 0; j < n * n; ++j) {
+    const auto [r, c] = windowPoint(j, n);
+    if (b.board[boardIndex(r, c)] == 0 && !s.rootForbidden[j]) markCandidate(r, c);
   }
 }
 
@@ -88,10 +113,12 @@ int decideMove() {
   engine.table.positionHash = computePositionHash();
   // 5. Nothing on the window.
   if (b.stoneCount <= 0) return quickMove();
-  // 6. Own win by fours.
+  // 6. Own win by fours (never opened on a forbidden point). The forbidden points of the side
+  //    to move are found first: every path below that chooses a move avoids them.
   const int side = sideToMove();
+  markForbiddenPoints(side, s.rootForbidden);
   const int own = vcfSearch(1, side, OWN_VCF_DEPTH);
-  if (own < vcfNoWin(n)) {
+  if (own < vcfNoWin(n) && !s.rootForbidden[own]) {
     std::printf("MESSAGE Here it is!\n");
     std::fflush(stdout);
     return own;

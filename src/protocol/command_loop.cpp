@@ -10,6 +10,7 @@
 #include "AI/trans_table.h"
 #include "decision/think_driver.h"
 #include "engine_state.h"
+#include "protocol/forbid_report.h"
 
 std::mutex outputMutex;
 
@@ -339,6 +340,8 @@ Flow runCommand(std::FILE* input, char* line) {
     rectStartCommand(args);
   } else if (std::strcmp(command, "YXSTOP") == 0) {
     // Nothing to stop.
+  } else if (std::strcmp(command, "YXSHOWFORBID") == 0) {
+    reportForbiddenPoints(game);
   } else {
     reply("UNKNOWN Command %s is not known.", word);
   }

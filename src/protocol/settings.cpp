@@ -42,8 +42,12 @@ void applyInfo(const char* key, int64_t value) {
     s.maxNode = value;
   } else if (std::strcmp(key, "compute_vcf") == 0) {
     s.computeVcf = static_cast<int32_t>(static_cast<uint32_t>(value));
+  } else if (std::strcmp(key, "max_memory") == 0) {
+    // The manager ends an engine that grows beyond this: the table shrinks to fit (a new size
+    // starts empty), and with 0 it is the full table again.
+    resizeTransTable(tableBytesFor(value));
   }
-  // max_memory, game_type, evaluate, folder and every other key change nothing.
+  // game_type, evaluate, folder and every other key change nothing.
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "AI/trans_table.h"
 #include "engine_state.h"
 #include "protocol/random.h"
+#include "protocol/settings.h"
 #include "support/position.h"
 
 namespace {
@@ -118,6 +119,43 @@ TEST_F(TransTableTest, EmptySlotZeroIsAlwaysTakenAndClearedSlotsMatchHashZero) {
   EXPECT_EQ(e->depth, 0);
   EXPECT_EQ(e->move, 0);
   EXPECT_EQ(probe(5), nullptr);
+}
+
+// INFO max_memory: the table shrinks to the largest power of two that leaves room for the rest
+// of the process, and never grows beyond the full 256 MiB.
+TEST(TableSize, FollowsTheManagersMemoryLimit) {
+  constexpr std::size_t MiB = std::size_t{1} << 20;
+  const struct {
+    int64_t maxMemory;
+    std::size_t bytes;
+  } cases[] = {
+      {0, 256 * MiB},           {-5, 256 * MiB},         {350000000, 256 * MiB},
+      {int64_t{1} << 40, 256 * MiB}, {288 * MiB, 256 * MiB}, {288 * MiB - 1, 128 * MiB},
+      {200000000, 128 * MiB},   {83886080, 32 * MiB},    {33 * MiB, 1 * MiB},
+      {1, 1 * MiB},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tableBytesFor(c.maxMemory), c.bytes) << c.maxMemory;
+}
+
+TEST(TableSize, ASmallerTableStartsEmptyAndKeepsWorkingUntilTheLimitGoesAway) {
+  engine.game.recordLength = 0;
+  applyInfo("max_memory", 120000000);  // 64 MiB of table
+  EXPECT_EQ(engine.table.bucketMask + 1, (std::size_t{64} << 20) / sizeof(TTBucket));
+  // A hash beyond the small table's bits lands in the bucket of its low bits.
+  const uint64_t hash = 0xABCDEF1234567ull;
+  engine.table.positionHash = hash;
+  storeTable(33, 7, BOUND_EXACT, 2.0, 0);
+  EXPECT_EQ(tableBucket(engine.table, hash).slot[0].key, hash);
+  EXPECT_EQ(&tableBucket(engine.table, hash), &engine.table.buckets[hash & engine.table.bucketMask]);
+  const TTEntry* e = probeTable();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->score, 33);
+  clearTransTable();
+  EXPECT_EQ(probeTable(), nullptr);
+
+  applyInfo("max_memory", 0);
+  EXPECT_EQ(engine.table.bucketMask, TT_BUCKET_MASK);
+  EXPECT_EQ(probeTable(), nullptr);  // a new size starts empty
 }
 
 }  // namespace

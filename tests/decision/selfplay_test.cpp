@@ -68,9 +68,8 @@ TEST_P(SelfPlay, EveryGameEndsInAFiveOrAFullBoardWithLegalMovesOnly) {
     EXPECT_EQ(game.fault, "") << game.record;
     EXPECT_EQ(game.errors, "");
     EXPECT_TRUE(game.winner != 0 || game.moves == BOARD * BOARD);
-    std::printf("self-play %-5s %-10s: %s wins after %d moves%s\n", ruleName(rule), opening.name,
-                winnerName(game.winner), game.moves,
-                game.forbiddenBlock ? " (the only block was forbidden)" : "");
+    std::printf("self-play %-5s %-10s: %s wins after %d moves\n", ruleName(rule), opening.name,
+                winnerName(game.winner), game.moves);
   }
 }
 
@@ -111,9 +110,8 @@ TEST(Match, SearchBeatsTheOnePlyChooser) {
       ++quickWins;
     }
     const char* winner = game.winner == searchColour ? "search" : game.winner == 0 ? "nobody" : "quick";
-    std::printf("match %-5s search %s: %s wins after %d moves%s\n", ruleName(g.rule),
-                g.searchFirst ? "first " : "second", winner, game.moves,
-                game.forbiddenBlock ? " (the only block was forbidden)" : "");
+    std::printf("match %-5s search %s: %s wins after %d moves\n", ruleName(g.rule),
+                g.searchFirst ? "first " : "second", winner, game.moves);
   }
   std::printf("match score: search %d, quick %d, draws %d\n", searchWins, quickWins, draws);
   ::testing::Test::RecordProperty("search_wins", searchWins);

@@ -90,7 +90,8 @@ class HeldThink : public ::testing::Test {
 TEST_F(HeldThink, CommandsDuringAThinkAreDroppedEndIncluded) {
   sendAndDrain("INFO timeout_turn 150");
   sendAndDrain("TURN 7,7");
-  for (const char* line : {"END", "START 20", "TAKEBACK", "ABOUT", "INFO static 0"}) {
+  for (const char* line :
+       {"END", "START 20", "TAKEBACK", "ABOUT", "INFO static 0", "YXSHOWFORBID"}) {
     sendAndDrain(line);
   }
   sendAndDrain("BEGIN");  // handled once the lines above are

@@ -191,16 +191,9 @@ GameOutcome playGame(int boardSize, int rule, const std::vector<std::pair<int, i
     const auto threats = fivePoints(grid, -colour, rule);
     const bool blocksTheOnlyThreat = threats.size() == 1 && threats[0] == std::pair{x, y};
     if (rule == RULE_RENJU && colour == 1) {
+      // Never forbidden, not even when the only block of the opponent's five is: that loses at
+      // once, while any legal move still wins if the opponent errs.
       const int kind = renjuForbiddenKind(record, x, y);
-      // The one point that stops the opponent's five may be forbidden: the game is lost
-      // whatever the first player does, and the search plays its only safe root move, which
-      // under Renju loses at once.
-      if (kind != NOT_FORBIDDEN && ownFives.empty() && blocksTheOnlyThreat) {
-        record.gameRecord[record.recordLength++] = pointCode(x, y);
-        outcome.winner = -1;
-        outcome.forbiddenBlock = true;
-        break;
-      }
       if (kind != NOT_FORBIDDEN) {
         outcome.fault = where + " is forbidden to the first player (kind " + std::to_string(kind) + ")";
         break;

@@ -53,7 +53,6 @@ enum class Player { Search, Quick };
 struct GameOutcome {
   int winner = 0;      // +1 first player, -1 second player, 0 full board
   int moves = 0;       // stones on the board at the end, the opening included
-  bool forbiddenBlock = false;  // Renju: the first player lost by taking its only, forbidden, block
   std::string fault;   // empty, or what went wrong (illegal move, opening with a five)
   std::string errors;  // what the engine wrote to standard error during the game
   std::string record;  // the moves as "x,y x,y ...", for failure messages

@@ -1,0 +1,56 @@
+// Reading the engine's lines: its move, progress, search summary, N-best list and forbidden points.
+
+export function parseMove(line) {
+  const m = /^(\d+),(\d+)$/.exec(line);
+  return m ? { x: Number(m[1]), y: Number(m[2]) } : null;
+}
+
+// "MESSAGE  7;(07,08)     123 ----------      456": depth; best move; score; milliseconds.
+export function parseProgress(line) {
+  const m = /^MESSAGE\s+(\d+);\((-?\d+),(-?\d+)\)\s+(-?\d+)\s+-+\s+(\d+)\s*$/.exec(line);
+  if (!m) return null;
+  return { depth: Number(m[1]), x: Number(m[2]), y: Number(m[3]), score: Number(m[4]), ms: Number(m[5]) };
+}
+
+// "MESSAGE Nodes=..., Time=...ms, speed=..., depth=a-b, Evaluation=...".
+export function parseSummary(line) {
+  const m = /^MESSAGE Nodes=(\d+), Time=(\d+)ms, speed=(\d+), depth=(-?\d+)-(-?\d+), Evaluation=(-?\d+)/.exec(line);
+  if (!m) return null;
+  return {
+    nodes: Number(m[1]), ms: Number(m[2]), speed: Number(m[3]),
+    depth: Number(m[4]), deepest: Number(m[5]), score: Number(m[6]),
+  };
+}
+
+// "ZBNBESTRESULT x,y,score,depth;..." best first; unfilled places (no move) are left out.
+export function parseNBest(line) {
+  if (!line.startsWith('ZBNBESTRESULT')) return null;
+  const list = [];
+  for (const entry of line.slice('ZBNBESTRESULT'.length).trim().split(';')) {
+    const m = /^(-?\d+),(-?\d+),(-?\d+),(-?\d+)$/.exec(entry.trim());
+    if (m && Number(m[1]) >= 0 && Number(m[2]) >= 0) {
+      list.push({ x: Number(m[1]), y: Number(m[2]), score: Number(m[3]), depth: Number(m[4]) });
+    }
+  }
+  return list;
+}
+
+// "FORBID 07050809." : points as two two-digit numbers x then y.
+export function parseForbid(line) {
+  const m = /^FORBID ((?:\d{4})*)\.$/.exec(line);
+  if (!m) return null;
+  const points = [];
+  for (let i = 0; i < m[1].length; i += 4) {
+    points.push({ x: Number(m[1].slice(i, i + 2)), y: Number(m[1].slice(i + 2, i + 4)) });
+  }
+  return points;
+}
+
+// Scores at or past this are a won or lost game for the side that searched.
+export const DECIDED_SCORE = 15000;
+
+export function scoreText(score) {
+  if (score >= DECIDED_SCORE) return 'win';
+  if (score <= -DECIDED_SCORE) return 'loss';
+  return score > 0 ? `+${score}` : String(score);
+}

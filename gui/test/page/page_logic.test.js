@@ -1,0 +1,91 @@
+// The page's own game logic: judging moves, reading engine lines, game records.
+
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { parseForbid, parseMove, parseNBest, parseProgress, parseSummary } from '../../public/js/protocol.js';
+import { parseMoveList, parseSGF, toMoveList, toSGF } from '../../public/js/record.js';
+import { EXACT, FREE, RENJU, gridOf, judgeMove } from '../../public/js/rules.js';
+
+// A 15-board with the given Black (1) and White (2) stones.
+function grid(black, white = []) {
+  const cells = new Uint8Array(15 * 15);
+  for (const [x, y] of black) cells[y * 15 + x] = 1;
+  for (const [x, y] of white) cells[y * 15 + x] = 2;
+  return cells;
+}
+
+const row = (y, ...xs) => xs.map((x) => [x, y]);
+
+test('judging the stone just played under each rule', () => {
+  // [name, rule, Black's stones, the stone judged, expected kind]
+  const cases = [
+    ['five, free', FREE, row(7, 3, 4, 5, 7), [6, 7], 'five'],
+    ['six, free', FREE, row(7, 3, 4, 5, 7, 8), [6, 7], 'five'],
+    ['six, exactly five', EXACT, row(7, 3, 4, 5, 7, 8), [6, 7], null],
+    ['six for Black, Renju', RENJU, row(7, 3, 4, 5, 7, 8), [6, 7], 'overline'],
+    ['five beside a six for Black, Renju', RENJU,
+      [...row(7, 3, 4, 5, 7, 8), [6, 3], [6, 4], [6, 5], [6, 6]], [6, 7], 'five'],
+    ['four', FREE, row(7, 3, 4, 5), [6, 7], null],
+    ['diagonal five', FREE, [[2, 2], [3, 3], [4, 4], [5, 5]], [6, 6], 'five'],
+    ['anti-diagonal five at the edge', FREE, [[0, 4], [1, 3], [2, 2], [3, 1]], [4, 0], 'five'],
+  ];
+  for (const [name, rule, black, [x, y], expected] of cases) {
+    assert.equal(judgeMove(grid([...black, [x, y]]), 15, rule, x, y)?.kind ?? null, expected, name);
+  }
+  // White may make six under Renju; the winning line holds every stone of the run.
+  const verdict = judgeMove(grid([], row(7, 3, 4, 5, 6, 7, 8)), 15, RENJU, 6, 7);
+  assert.equal(verdict.kind, 'five');
+  assert.equal(verdict.line.length, 6);
+  // A stone of the other colour breaks the run.
+  assert.equal(judgeMove(grid(row(7, 3, 4, 6, 7, 8), [[5, 7]]), 15, FREE, 6, 7), null);
+});
+
+test('the game record gives the colours by move order', () => {
+  const cells = gridOf([{ x: 1, y: 2 }, { x: 3, y: 4 }, { x: 0, y: 0 }], 15);
+  assert.deepEqual([cells[2 * 15 + 1], cells[4 * 15 + 3], cells[0]], [1, 2, 1]);
+});
+
+test('reading the engine lines', () => {
+  assert.deepEqual(parseMove('7,12'), { x: 7, y: 12 });
+  assert.equal(parseMove('MESSAGE 7,12'), null);
+  assert.deepEqual(parseProgress('MESSAGE  7;(07,12)    -123 ----------      456'),
+    { depth: 7, x: 7, y: 12, score: -123, ms: 456 });
+  assert.deepEqual(parseProgress('MESSAGE 12;(-1,00)       0 ----------        3'),
+    { depth: 12, x: -1, y: 0, score: 0, ms: 3 });
+  assert.equal(parseProgress('MESSAGE Expected time=900ms'), null);
+  assert.deepEqual(parseSummary('MESSAGE Nodes=12345, Time=250ms, speed=49380, depth=1-9, Evaluation=-40'),
+    { nodes: 12345, ms: 250, speed: 49380, depth: 1, deepest: 9, score: -40 });
+  // Unfilled places of the list carry no move and are left out.
+  assert.deepEqual(parseNBest('ZBNBESTRESULT 7,7,30,5;8,6,-2,5;-1,0,-20000,0;'),
+    [{ x: 7, y: 7, score: 30, depth: 5 }, { x: 8, y: 6, score: -2, depth: 5 }]);
+  assert.deepEqual(parseForbid('FORBID 07051914.'), [{ x: 7, y: 5 }, { x: 19, y: 14 }]);
+  assert.deepEqual(parseForbid('FORBID .'), []);
+  assert.equal(parseForbid('FORBID 0705'), null);
+});
+
+test('move lists and SGF records read back what they write', () => {
+  const moves = [{ x: 7, y: 7 }, { x: 8, y: 6 }, { x: 0, y: 14 }, { x: 19, y: 0 }];
+  const text = toMoveList(moves.slice(0, 3), 15);
+  assert.equal(text, 'h8 i9 a1');
+  assert.deepEqual(parseMoveList(text, 15), moves.slice(0, 3));
+  assert.deepEqual(parseMoveList('h8i9a1', 15), moves.slice(0, 3));
+  assert.deepEqual(parseMoveList('7,7 8,6\n0,14', 15), moves.slice(0, 3));
+  const sgf = toSGF(moves, { size: 20, rule: RENJU, black: 'Zembrik', white: 'Player', result: 'B+' });
+  assert.deepEqual(parseSGF(sgf), { size: 20, rule: RENJU, moves });
+  // Another program's record: properties in any order, a variation after the main line.
+  assert.deepEqual(parseSGF('(;FF[4]GM[4]SZ[15];B[hh];W[ig](;B[ii])(;B[jj]))').moves,
+    [{ x: 7, y: 7 }, { x: 8, y: 6 }, { x: 8, y: 8 }]);
+});
+
+test('records that cannot be loaded say why', () => {
+  const bad = [
+    [() => parseMoveList('h8 h8', 15), /twice/],
+    [() => parseMoveList('h8 p1', 15), /off the 15x15 board/],
+    [() => parseMoveList('h8 hello', 15), /not a list/],
+    [() => parseMoveList('7,7 15,0', 15), /off the/],
+    [() => parseSGF('(;SZ[15];W[hh])'), /alternate/],
+    [() => parseSGF('(;SZ[25];B[hh])'), /size/],
+    [() => parseSGF('h8'), /not an SGF/],
+  ];
+  for (const [load, reason] of bad) assert.throws(load, reason);
+});

@@ -1,0 +1,66 @@
+// Under Renju the first player never plays a forbidden point while a legal one exists: a
+// forbidden move loses at once, a lost position still wins whenever the opponent errs. Checked
+// on a game where the opponent's win by fours has a single refutation, a double three.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/renju.h"
+#include "support/engine_process.h"
+#include "support/game_play.h"
+
+namespace {
+
+constexpr int BOARD = 15;
+
+// Black to move; White wins by fours unless Black takes 4,6, which is a double three
+// (4,3 4,5 4,6 and 4,6 5,6 7,6).
+const std::vector<std::pair<int, int>> ONLY_REFUTATION_FORBIDDEN = {
+    {3, 4}, {6, 3}, {5, 6}, {7, 5}, {3, 3}, {7, 4}, {4, 3}, {7, 3}, {7, 2}, {5, 2},
+    {8, 5}, {6, 4}, {4, 5}, {2, 3}, {3, 2}, {3, 5}, {7, 6}, {9, 4}, {6, 7}, {7, 8},
+    {5, 4}, {6, 5}, {6, 2}, {5, 5}, {4, 9}, {5, 8}, {8, 2}, {3, 7}};
+
+std::string text(std::pair<int, int> p) {
+  return std::to_string(p.first) + "," + std::to_string(p.second);
+}
+
+void expectLegal(const GameRecord& record, std::pair<int, int> move) {
+  ASSERT_TRUE(move.first >= 0 && move.first < BOARD && move.second >= 0 && move.second < BOARD)
+      << text(move);
+  for (int i = 0; i < record.recordLength; ++i)
+    ASSERT_NE(record.gameRecord[i], pointCode(move.first, move.second)) << text(move) << " is taken";
+  EXPECT_EQ(renjuForbiddenKind(record, move.first, move.second), NOT_FORBIDDEN) << text(move);
+}
+
+}  // namespace
+
+TEST(RenjuForbidden, TheOnlyRefutationIsForbiddenSoALegalPointIsSearched) {
+  const GameRecord record = recordOf(BOARD, ONLY_REFUTATION_FORBIDDEN);
+  ASSERT_EQ(renjuForbiddenKind(record, 4, 6), FORBIDDEN_DOUBLE_THREE);
+  // From a search cut short at its first node to one that runs several iterations.
+  for (const int64_t nodes : {1, 300, 20000}) {
+    SCOPED_TRACE("max_node " + std::to_string(nodes));
+    const BenchResult r = decideOnFreshThread(record, RULE_RENJU, nodes);
+    expectLegal(record, {r.x, r.y});
+  }
+  expectLegal(record, quickMoveOnFreshThread(record, RULE_RENJU));
+}
+
+// The same position as a manager sends it, against the real binary and its clock.
+TEST(RenjuForbidden, TheEngineAnswersTheReproductionWithALegalPoint) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.readLine().has_value());
+  ASSERT_EQ(engine.ask("START 15"), "OK");
+  engine.send("INFO rule 4");
+  engine.send("INFO timeout_turn 300");
+  std::string block = "BOARD\n";
+  for (size_t i = 0; i < ONLY_REFUTATION_FORBIDDEN.size(); ++i)
+    block += text(ONLY_REFUTATION_FORBIDDEN[i]) + (i % 2 == 0 ? ",1\n" : ",2\n");
+  ASSERT_TRUE(engine.sendRaw(block + "DONE\n"));
+  const auto move = parseMove(engine.readReply());
+  ASSERT_TRUE(move.has_value());
+  expectLegal(recordOf(BOARD, ONLY_REFUTATION_FORBIDDEN), *move);
+}
