@@ -139,7 +139,9 @@ TEST(ArenaGame, ShortMatchAgainstTheEngine) {
   TempDir dir;
   const std::string openings = dir.write("openings.txt", "4,4 5,5 3,5\n");
   const std::string engine = std::string(ZEMBRIK_ENGINE_PATH);
+  // A generous grace: a loaded machine may delay a reply, and timing is not what is tested here.
   const std::string command = std::string(ZEMBRIK_ARENA_PATH) + " --size 9 --rule 4 --turn 150" +
+                              " --grace 10000" +
                               " --openings " + openings + " --out " + dir.file("out") +
                               " --quiet " + engine + " " + engine + " > " + dir.file("stdout");
   const int status = std::system(command.c_str());
