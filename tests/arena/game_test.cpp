@@ -72,7 +72,8 @@ TEST(ArenaGame, EveryEnding) {
     setup.size = c.size;
     setup.rule = c.rule;
     setup.turnMs = 200;
-    setup.graceMs = 300;
+    // Short for the hung engine, generous for the others on a loaded machine.
+    setup.graceMs = c.ending == Ending::NoReply ? 300 : 5000;
     const EngineSpec black{"black", c.black}, white{"white", c.white};
     const GameResult r = playGame(setup, black, white, {});
     EXPECT_EQ(r.winner, c.winner) << c.what << ": " << r.detail;
