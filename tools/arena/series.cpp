@@ -1,6 +1,8 @@
 #include "series.h"
 
 #include <algorithm>
+#include <signal.h>
+
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -26,6 +28,12 @@ constexpr double MAX_MATCH_TURNS = 100;
 constexpr int OPENING_RADIUS = 2;
 constexpr int ENDING_COUNT = static_cast<int>(Ending::StartFailure) + 1;
 constexpr int64_t MEMORY_CHOICES[] = {0, 350'000'000, 100'000'000, 40'000'000};
+
+// Raised by SIGINT or SIGTERM: no new game starts, the games under way finish and the summary
+// is printed as usual (the engines run in process groups of their own and do not see the signal).
+volatile sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) { interrupted = 1; }
 
 uint64_t mix(uint64_t z) {
   z += 0x9e3779b97f4a7c15ULL;
@@ -137,7 +145,7 @@ int runSeries(const SeriesOptions& options) {
   auto worker = [&] {
     for (;;) {
       const int index = next.fetch_add(1);
-      if (index >= total || stop) return;
+      if (index >= total || stop || interrupted) return;
       bool firstIsBlack = true;
       const GameSetup setup = gameSetupFor(options, index, firstIsBlack);
       const EngineSpec& black = firstIsBlack ? options.first : options.second;
@@ -228,6 +236,8 @@ int runSeries(const SeriesOptions& options) {
         stop = true;
     }
   };
+  signal(SIGINT, onInterrupt);
+  signal(SIGTERM, onInterrupt);
   std::vector<std::thread> threads;
   const int workers = std::max(1, std::min(options.concurrency, total - firstIndex));
   for (int i = 0; i < workers; ++i) threads.emplace_back(worker);
@@ -239,7 +249,7 @@ int runSeries(const SeriesOptions& options) {
   char line[400];
   auto add = [&](const std::string& text) { s += text + "\n"; };
   add("== " + options.first.name + " vs " + options.second.name + ": " + std::to_string(t.played) +
-      " games" + (options.soak ? " (soak)" : ""));
+      " games" + (options.soak ? " (soak)" : "") + (interrupted ? ", stopped by a signal" : ""));
   if (!options.commandLine.empty()) add("command: " + options.commandLine);
   add("score of " + options.first.name + ": " + scoreLine(t.score));
   if (options.useSprt) {
