@@ -155,6 +155,10 @@ bool haveBoard() {
 }
 
 void startThink() {
+  // The table's memory is committed on another thread from the first move request on: by then
+  // the manager has sent its memory limit, and the first search no longer pays for the first
+  // touch of every page.
+  commitTransTableAhead();
   // A YXSTOP read from here on belongs to this think, even before its timer runs.
   resetStopState();
   engine.stop.thinking.store(true);
