@@ -1,9 +1,7 @@
 #include "support/engine_process.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +13,7 @@
 #include <fstream>
 #include <thread>
 
-extern char** environ;
+#include "engine_pipe.h"
 
 namespace {
 
@@ -63,36 +61,13 @@ bool isAboutLine(const std::optional<std::string>& line) {
 
 EngineProcess::EngineProcess(const std::vector<std::string>& arguments,
                              const std::string& binary) {
-  // A test must see a dead engine as a failed write, not die of SIGPIPE.
-  signal(SIGPIPE, SIG_IGN);
-  int input[2], output[2];
-  if (pipe2(input, O_CLOEXEC) != 0) return;
-  if (pipe2(output, O_CLOEXEC) != 0) {
-    close(input[0]);
-    close(input[1]);
-    return;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(input[0]);
-  close(output[1]);
-  if (failed != 0) {
-    close(input[1]);
-    close(output[0]);
-    return;
-  }
-  pid_ = pid;
-  toEngine_ = input[1];
-  fromEngine_ = output[0];
+  std::vector<std::string> argv{binary};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const arena::PipedChild child = arena::spawnPiped(argv, "", false);
+  if (child.pid < 0) return;
+  pid_ = child.pid;
+  toEngine_ = child.toChild;
+  fromEngine_ = child.fromChild;
 }
 
 EngineProcess::~EngineProcess() {
@@ -104,17 +79,7 @@ EngineProcess::~EngineProcess() {
   if (fromEngine_ >= 0) close(fromEngine_);
 }
 
-bool EngineProcess::sendRaw(const std::string& text) {
-  if (toEngine_ < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(toEngine_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
+bool EngineProcess::sendRaw(const std::string& text) { return arena::writeAll(toEngine_, text); }
 
 std::optional<std::string> EngineProcess::readLine(int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
