@@ -6,7 +6,6 @@
 #include "protocol/command_loop.h"
 #include "protocol/random.h"
 #include "protocol/settings.h"
-#include "AI/trans_table.h"
 #include "threat/vcf.h"
 
 int main(int argc, char** argv) {
@@ -19,9 +18,6 @@ int main(int argc, char** argv) {
   seedRandom(MAIN_THREAD_SEED);
   // The VCF search's line arrays start from the empty board.
   initVcfLines();
-  // The table's memory is committed on another thread while the manager sets up the game, so
-  // that the first search does not pay for the first touch of every page.
-  commitTransTableAhead();
   reply("MESSAGE %s %s is ready.", ENGINE_NAME, ENGINE_VERSION);
   return commandLoop(stdin);
 }

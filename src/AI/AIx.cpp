@@ -11,6 +11,7 @@
 #include "board/patterns.h"
 #include "engine_state.h"
 #include "protocol/think_control.h"
+#include "weight_int.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void copyPatternRows(PatternState& to, const PatternState& from) {
 void saveSnapshot(int ply) { copyPatternRows(engine.search.patternSnapshots[ply], engine.patterns); }
 void restoreSnapshot(int ply) { copyPatternRows(engine.patterns, engine.search.patternSnapshots[ply]); }
 
-int truncatedParam(int index) { return static_cast<int>(engine.settings.params[index]); }
+int truncatedParam(int index) { return weightInt(engine.settings.params[index]); }
 
 // Keeps the N-best list sorted, highest score first, after move x scored v.
 void updateNBest(int x, int v) {
@@ -138,7 +139,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   if (depth <= 0 || ply >= SNAPSHOT_PLIES) {
     saveSnapshot(ply);
     updatePatterns();
-    int score = static_cast<int>(-evaluatePosition(-m));
+    int score = weightInt(-evaluatePosition(-m));
     if (score >= DECIDED_SCORE) score = WIN_SCORE - ply;
     if (score <= -DECIDED_SCORE) score = ply - WIN_SCORE;
     restoreSnapshot(ply);
@@ -173,7 +174,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
       k > 0 ? (1.0 - weight) + weight * std::log(static_cast<double>(k)) /
                                    std::log(static_cast<double>(s.branchBase))
             : 0.0;
-  if (baseReduction < 0) baseReduction = 0;
+  if (!(baseReduction >= 0)) baseReduction = 0;  // not a number too
 
   const int threeCost = truncatedParam(THREE_COST);
   const int fourCost = truncatedParam(FOUR_COST);

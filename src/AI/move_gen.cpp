@@ -8,6 +8,7 @@
 #include "engine_state.h"
 #include "internal_check.h"
 #include "protocol/think_control.h"
+#include "weight_int.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ void boostOpenThreeDefence(MoveGenFrame& frame, int q) {
 int moveScoreAt(int mover, int r, int c) {
   const double* params = engine.settings.params;
   const PatternState& pt = engine.patterns;
-  return static_cast<int>(params[ORDER_WEIGHT_OWN + pt.pointPair[colourIndex(mover)][r][c]] +
-                          params[ORDER_WEIGHT_OPP + pt.pointPair[colourIndex(-mover)][r][c]]);
+  return weightInt(params[ORDER_WEIGHT_OWN + pt.pointPair[colourIndex(mover)][r][c]] +
+                   params[ORDER_WEIGHT_OPP + pt.pointPair[colourIndex(-mover)][r][c]]);
 }
 
 int boardLineThrough(int direction, int r, int c, LineBuffer& out) {

@@ -7,6 +7,7 @@
 #include "board/threats.h"
 #include "engine_state.h"
 #include "internal_check.h"
+#include "weight_int.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ double evaluatePosition(int side) {
   if (v > -HALF_UNIT && v < HALF_UNIT) return v - tempo + shapeWeight * shape;
 
   // 4. Decisive band: count the threat units.
-  const int k = static_cast<int>(std::floor((v + HALF_UNIT) / THREAT_UNIT_VALUE));
+  const int k = weightInt(std::floor((v + HALF_UNIT) / THREAT_UNIT_VALUE));
   if (k <= MOVER_FIVE_BAND) return -DECIDED_VALUE;
   if (k >= IDLE_FIVE_BAND) {
     // 5. Forced block of s's five point.

@@ -11,6 +11,7 @@
 #include "decision/think_driver.h"
 #include "engine_state.h"
 #include "protocol/forbid_report.h"
+#include "protocol/line_scanner.h"
 
 std::mutex outputMutex;
 
@@ -78,73 +79,6 @@ LineStatus readLine(std::FILE* input, char* line) {
   return tooLong ? LineStatus::TooLong : LineStatus::Line;
 }
 
-// Blanks of the line parsers; a carriage return before the newline is one of them.
-bool isBlank(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';
-}
-
-// Reads the argument formats of the protocol: a blank meets any run of blanks, a number skips
-// the blanks before it, a comma must meet a comma. Numbers too large for their type saturate.
-struct Scanner {
-  const char* p;
-
-  void skipBlanks() {
-    while (isBlank(*p)) ++p;
-  }
-
-  // "%s": a word without blanks, cut to `capacity` - 1 characters.
-  bool word(char* out, int capacity) {
-    skipBlanks();
-    if (*p == '\0') return false;
-    int length = 0;
-    while (*p != '\0' && !isBlank(*p)) {
-      if (length < capacity - 1) out[length++] = *p;
-      ++p;
-    }
-    out[length] = '\0';
-    return true;
-  }
-
-  // "%lld" when [low, high] is the 64-bit range, "%d" when it is the 32-bit one.
-  bool integer(int64_t& value, int64_t low, int64_t high) {
-    skipBlanks();
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (*p < '0' || *p > '9') return false;
-    uint64_t magnitude = 0;
-    const uint64_t cap = uint64_t{1} << 63;  // enough to saturate either way
-    while (*p >= '0' && *p <= '9') {
-      const uint64_t digit = static_cast<uint64_t>(*p++ - '0');
-      magnitude = magnitude > (cap - digit) / 10 ? cap : magnitude * 10 + digit;
-    }
-    if (negative) {
-      const uint64_t lowMagnitude = static_cast<uint64_t>(-(low + 1)) + 1;
-      value = magnitude >= lowMagnitude ? low : -static_cast<int64_t>(magnitude);
-    } else {
-      value = magnitude >= static_cast<uint64_t>(high) ? high : static_cast<int64_t>(magnitude);
-    }
-    return true;
-  }
-
-  bool integer32(int& value) {
-    int64_t wide = 0;
-    if (!integer(wide, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) {
-      return false;
-    }
-    value = static_cast<int>(wide);
-    return true;
-  }
-
-  bool literal(char ch) {
-    if (*p != ch) return false;
-    ++p;
-    return true;
-  }
-
-  // "%d,%d".
-  bool pair(int& a, int& b) { return integer32(a) && literal(',') && integer32(b); }
-};
-
 enum class Flow { Continue, Quit };
 
 // The board size was set by a valid START or RECTSTART.
@@ -155,6 +89,10 @@ bool haveBoard() {
 }
 
 void startThink() {
+  // The table's memory is committed on another thread from the first move request on: by then
+  // the manager has sent its memory limit, and the first search no longer pays for the first
+  // touch of every page.
+  commitTransTableAhead();
   // A YXSTOP read from here on belongs to this think, even before its timer runs.
   resetStopState();
   engine.stop.thinking.store(true);

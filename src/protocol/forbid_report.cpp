@@ -24,14 +24,12 @@ int forbiddenRecordPoints(const GameRecord& game, int* codes) {
     b.board[boardIndex(pointCodeX(code), pointCodeY(code))] = i % 2 == 0 ? 1 : -1;
   }
   b.stoneCount = game.recordLength;
-  // 3. Every empty point through the full forbidden test.
-  LineArrays lines;
-  buildLineArrays(lines);
+  // 3. Every empty point through the full forbidden test; point index order is y, then x.
+  uint8_t forbidden[MAX_POINTS];
+  markForbiddenPoints(1, forbidden);
   int count = 0;
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x)
-      if (b.board[boardIndex(x, y)] == 0 && forbiddenKind(lines, x, y) != NOT_FORBIDDEN)
-        codes[count++] = pointCode(x, y);
+  for (int j = 0; j < n * n; ++j)
+    if (forbidden[j]) codes[count++] = pointCode(windowPoint(j, n).r, windowPoint(j, n).c);
   // 4. The next think finds its position record as it left it.
   b = saved;
   return count;

@@ -115,6 +115,21 @@ TEST_F(HeldThink, StopSentBeforeTheTimerRunsEndsTheThink) {
   EXPECT_TRUE(isMove(brain.readReply(STOPPED_THINK_MS)));
 }
 
+TEST(ParameterSession, ParametersThatAreNoNumbersStillGiveMoves) {
+  std::vector<std::string> arguments(RELOAD_SWITCH, "nan");
+  arguments.insert(arguments.end(), {"0", "-nan"});
+  for (const std::string rule : {"0", "1", "4"}) {  // free-style, exactly five, Renju
+    SCOPED_TRACE("rule " + rule);
+    EngineProcess brain(arguments);
+    ASSERT_EQ(brain.readLine(), READY_LINE);
+    brain.send("INFO timeout_turn 150");
+    brain.send("INFO rule " + rule);
+    ASSERT_EQ(brain.ask("START 15"), "OK");
+    EXPECT_TRUE(isMove(brain.ask("TURN 7,7")));
+    EXPECT_TRUE(isMove(brain.ask("TURN 8,9")));
+  }
+}
+
 TEST(ParameterSession, CommandLineParametersReplaceTheFile) {
   TempDir dir;
   const std::string binary = engineBesidePipe(dir);  // reading this file would hang start-up
@@ -124,6 +139,14 @@ TEST(ParameterSession, CommandLineParametersReplaceTheFile) {
   ASSERT_EQ(brain.readLine(), READY_LINE);
   ASSERT_EQ(brain.ask("START 15"), "OK");
   EXPECT_TRUE(isMove(brain.ask("BEGIN")));
+}
+
+// A parameter file with `item(i)` at every entry i but the reload switch.
+template <typename Item>
+std::string extremeParameters(Item item) {
+  std::string content;
+  for (int i = 0; i < RELOAD_SWITCH; ++i) content += std::string(item(i)) + " ";
+  return content + "0 " + item(REDUCTION_WEIGHT) + "\n";
 }
 
 TEST(ParameterSession, AnyParameterFileLetsTheEngineStartAndPlay) {
@@ -137,6 +160,11 @@ TEST(ParameterSession, AnyParameterFileLetsTheEngineStartAndPlay) {
         for (int i = 0; i < 1000; ++i) many += std::to_string(i % 7) + (i % 13 == 0 ? "\n" : " ");
         return many;
       }(),
+      // Every weight, cost and the reduction weight infinite, then of alternating sign (the
+      // sums of opposite infinities are not numbers); the reload switch stays 0.
+      extremeParameters([](int) { return "1e999"; }),
+      extremeParameters([](int i) { return i % 2 == 0 ? "1e999" : "-1e999"; }),
+      extremeParameters([](int i) { return i % 3 == 0 ? "-4e9" : "3e9"; }),
   };
   for (const std::string& content : files) {
     SCOPED_TRACE(content.substr(0, 40));
