@@ -5,9 +5,9 @@
 #include "AI/trans_table.h"
 #include "board/board.h"
 #include "board/patterns.h"
+#include "control/stop.h"
 #include "protocol/game_record.h"
 #include "protocol/settings.h"
-#include "protocol/think_control.h"
 #include "threat/vcf.h"
 
 struct EngineState {

@@ -9,8 +9,8 @@
 #include "Value/ValueW.h"
 #include "Value/edge_cost.h"
 #include "board/patterns.h"
+#include "control/stop.h"
 #include "engine_state.h"
-#include "protocol/think_control.h"
 
 namespace {
 

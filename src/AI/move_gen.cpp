@@ -5,9 +5,9 @@
 
 #include "AI/trans_table.h"
 #include "board/threats.h"
+#include "control/stop.h"
 #include "engine_state.h"
 #include "internal_check.h"
-#include "protocol/think_control.h"
 
 namespace {
 
@@ -101,25 +101,6 @@ void boostOpenThreeDefence(MoveGenFrame& frame, int q) {
 }
 
 }  // namespace
-
-int moveScoreAt(int mover, int r, int c) {
-  const double* params = engine.settings.params;
-  const PatternState& pt = engine.patterns;
-  return static_cast<int>(params[ORDER_WEIGHT_OWN + pt.pointPair[colourIndex(mover)][r][c]] +
-                          params[ORDER_WEIGHT_OPP + pt.pointPair[colourIndex(-mover)][r][c]]);
-}
-
-int boardLineThrough(int direction, int r, int c, LineBuffer& out) {
-  const int n = engine.board.windowSize;
-  const int* board = engine.board.board;
-  out.at(-2) = out.at(-1) = OFF_BOARD;
-  for (int q = 0; q < n; ++q) {
-    const WindowPoint p = pointOnLine(direction, r, c, q, n);
-    out.at(q) = inWindow(p.r, p.c, n) ? board[boardIndex(p.r, p.c)] : OFF_BOARD;
-  }
-  out.at(n) = out.at(n + 1) = OFF_BOARD;
-  return linePosition(direction, r, c, n).position;
-}
 
 MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, double depth,
                               SearchResult& result) {

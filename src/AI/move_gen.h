@@ -31,11 +31,3 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
 
 // Selection step for list position i: the best of positions i..count-1 is swapped into i.
 int selectMove(MoveGenFrame& frame, int i);
-
-// Move score of the empty point (r, c) for the side to move `mover`: own and opposing
-// ordering weights of the two pair indexes, truncated.
-int moveScoreAt(int mover, int r, int c);
-
-// Line buffer of one direction through (r, c), read straight from `board` (OFF_BOARD off the
-// window); returns the position of (r, c) on the line.
-int boardLineThrough(int direction, int r, int c, LineBuffer& out);

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "AI/move_gen.h"
+#include "board/board.h"
 #include "board/line_class.h"
+#include "board/patterns.h"
 #include "board/threats.h"
 #include "engine_state.h"
 #include "internal_check.h"

@@ -331,3 +331,19 @@ void invalidatePatterns() {
     }
   updatePatterns();
 }
+
+void clearWindow() {
+  BoardState& b = engine.board;
+  const int n = b.windowSize;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) b.board[boardIndex(r, c)] = 0;
+  b.stoneCount = 0;
+  invalidatePatterns();
+}
+
+int moveScoreAt(int mover, int r, int c) {
+  const double* params = engine.settings.params;
+  const PatternState& pt = engine.patterns;
+  return static_cast<int>(params[ORDER_WEIGHT_OWN + pt.pointPair[colourIndex(mover)][r][c]] +
+                          params[ORDER_WEIGHT_OPP + pt.pointPair[colourIndex(-mover)][r][c]]);
+}

@@ -48,3 +48,11 @@ struct RenjuRecheck {
 void updatePointDirection(int r, int c, int direction);
 void updatePatterns();
 void invalidatePatterns();
+
+// Sets the N x N window of `board` to empty, zeroes `stoneCount`, and refreshes the pattern
+// tables so that they describe the empty window.
+void clearWindow();
+
+// Move score of the empty point (r, c) for the side to move `mover`: own and opposing
+// ordering weights of the two pair indexes, truncated.
+int moveScoreAt(int mover, int r, int c);

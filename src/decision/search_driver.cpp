@@ -7,9 +7,9 @@
 #include "AI/AIx.h"
 #include "AI/trans_table.h"
 #include "board/patterns.h"
+#include "control/stop.h"
 #include "decision/quick_move.h"
 #include "engine_state.h"
-#include "protocol/think_control.h"
 #include "threat/vcf.h"
 
 namespace {
