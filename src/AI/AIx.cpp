@@ -18,19 +18,18 @@ inline constexpr int NO_TABLE_SCORE = -32768;  // a stored score that counts as 
 inline constexpr int RANK_CARRY_STEP = 15;     // every 15 list positions cost one more ply
 inline constexpr int ROOT_ALPHA_ABORT = -20000;
 
-// Pattern snapshots: only the rows of the window are ever read or written during a move, so
-// only they are copied (seven row blocks instead of the whole 20 x 20 state).
-void copyPatternRows(PatternState& to, const PatternState& from) {
-  const size_t rows = static_cast<size_t>(engine.board.windowSize);
-  std::memcpy(to.lastBoard, from.lastBoard, rows * sizeof from.lastBoard[0]);
-  for (int ci = 0; ci < 2; ++ci) {
-    std::memcpy(to.patternCode[ci], from.patternCode[ci], rows * sizeof from.patternCode[ci][0]);
-    std::memcpy(to.pointPair[ci], from.pointPair[ci], rows * sizeof from.pointPair[ci][0]);
-    std::memcpy(to.threatLevel[ci], from.threatLevel[ci], rows * sizeof from.threatLevel[ci][0]);
-  }
-}
-void saveSnapshot(int ply) { copyPatternRows(engine.search.patternSnapshots[ply], engine.patterns); }
-void restoreSnapshot(int ply) { copyPatternRows(engine.patterns, engine.search.patternSnapshots[ply]); }
+// Pattern snapshots: a node notes where the undo log ends as it starts, and puts the tables back
+// as they were then by undoing what was logged since.
+void saveSnapshot(int ply) { engine.search.snapshotMarks[ply] = patternUndoMark(engine.patternUndo); }
+void restoreSnapshot(int ply) { undoPatternsTo(engine.search.snapshotMarks[ply]); }
+
+// Keeps the undo log open for as long as a search call runs, whichever way it returns.
+struct UndoScope {
+  UndoScope() { openPatternUndo(); }
+  ~UndoScope() { closePatternUndo(); }
+  UndoScope(const UndoScope&) = delete;
+  UndoScope& operator=(const UndoScope&) = delete;
+};
 
 int truncatedParam(int index) { return static_cast<int>(engine.settings.params[index]); }
 
@@ -87,6 +86,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   const int m = sideToMove();
   const int alphaIn = alpha;
   const int betaIn = beta;
+  const UndoScope undoScope;
 
   // 1. Node limit: one stop request per move.
   if (engine.settings.maxNode != 0 && stop.nodeCount >= engine.settings.maxNode &&

@@ -84,6 +84,31 @@ constexpr int stepsInside(int r, int c, int dr, int dc, int n) {
   return std::min(stepsOnAxis(r, dr, n), stepsOnAxis(c, dc, n));
 }
 
+// Undo log room: an update changes each entry of the tables at most once, so this much free
+// room before an update lets it log without checking; the first search reserves far more than
+// a search path needs, so that the log is not reallocated while the search runs.
+constexpr size_t PATTERN_INTS = sizeof(PatternState) / sizeof(int);
+constexpr size_t UNDO_RESERVE = 1 << 16;
+
+int* patternInts() { return reinterpret_cast<int*>(&engine.patterns); }
+
+// Makes room for the changes of one update, when a search is logging them.
+void ensureUndoRoom() {
+  PatternUndo& undo = engine.patternUndo;
+  if (undo.openSearches > 0 && undo.room.size() - undo.size < PATTERN_INTS)
+    undo.room.resize(std::max(2 * undo.room.size(), undo.size + PATTERN_INTS));
+}
+
+// Every write to the pattern tables goes through here: an unchanged value is left alone, and a
+// change made during a search is logged with the old value (room made by ensureUndoRoom).
+inline void setPatternEntry(int& slot, int value) {
+  if (slot == value) return;
+  PatternUndo& undo = engine.patternUndo;
+  if (undo.openSearches > 0)
+    undo.room.data()[undo.size++] = {static_cast<int32_t>(&slot - patternInts()), slot};
+  slot = value;
+}
+
 // Marks of one update: bit d of at[r][c] asks for direction d of (r, c) to be recomputed.
 // Bit c of columns[r] says that at[r][c] holds marks of this update; other entries are stale,
 // so nothing has to be cleared beyond the column masks.
@@ -182,8 +207,8 @@ void storePointValues(int r, int c, RenjuLines& renju) {
         }
       }
     }
-    ps.pointPair[ci][r][c] = pair;
-    ps.threatLevel[ci][r][c] = threat;
+    setPatternEntry(ps.pointPair[ci][r][c], pair);
+    setPatternEntry(ps.threatLevel[ci][r][c], threat);
   }
 }
 
@@ -239,9 +264,8 @@ inline int sideKey(const int* point, int step, int limit) {
   return key;
 }
 
-}  // namespace
-
-void updatePointDirection(int r, int c, int direction) {
+// Pattern codes of both colours in one direction of the empty point (r, c).
+void classifyPointDirection(int r, int c, int direction) {
   const BoardState& b = engine.board;
   const int n = b.windowSize;
   const int* point = &b.board[boardIndex(r, c)];
@@ -258,9 +282,16 @@ void updatePointDirection(int r, int c, int direction) {
   const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
   for (int ci = 0; ci < 2; ++ci) {
     const int d = right.free[ci], f = left.free[ci];
-    engine.patterns.patternCode[ci][r][c][direction] =
-        lineClassCode(exact[ci], f, d, (left.bits[ci] << d) | right.bits[ci]);
+    setPatternEntry(engine.patterns.patternCode[ci][r][c][direction],
+                    lineClassCode(exact[ci], f, d, (left.bits[ci] << d) | right.bits[ci]));
   }
+}
+
+}  // namespace
+
+void updatePointDirection(int r, int c, int direction) {
+  ensureUndoRoom();
+  classifyPointDirection(r, c, direction);
 }
 
 void updatePatterns() {
@@ -272,17 +303,22 @@ void updatePatterns() {
   // 1. Reach of a change.
   const int reach = (b.exactFiveRule != 0 || b.renjuRule != 0) ? EXACT_REACH : FREE_REACH;
 
-  // 2. No marks yet.
+  // 2. No marks yet; room in the undo log.
+  ensureUndoRoom();
   Marks marks;
   std::memset(marks.columns, 0, sizeof marks.columns);
 
-  // 3. Changed cells, found row by row against the snapshot, mark what can see them.
+  // 3. Changed cells, found row by row against the snapshot, mark what can see them; the
+  //    snapshot takes the new value at once (nothing below reads it).
   for (int r = 0; r < n; ++r) {
     const int* row = &b.board[boardIndex(r, 0)];
-    const int* seen = ps.lastBoard[r];
+    int* seen = ps.lastBoard[r];
     if (std::memcmp(row, seen, static_cast<size_t>(n) * sizeof(int)) == 0) continue;
     for (int c = 0; c < n; ++c)
-      if (row[c] != seen[c]) markAroundChange(b, r, c, reach, marks);
+      if (row[c] != seen[c]) {
+        markAroundChange(b, r, c, reach, marks);
+        setPatternEntry(seen[c], row[c]);
+      }
   }
 
   // 4. Renju: every point that had two threes is tested again.
@@ -299,24 +335,41 @@ void updatePatterns() {
     }
   }
 
-  // 5. Recompute the marked directions of empty points, row by row, and refresh the snapshot.
+  // 5. Recompute the marked directions of empty points, row by row.
   RenjuLines renju;
   renju.built = false;
   for (int r = 0; r < n; ++r) {
     uint32_t columns = marks.columns[r];
     if (columns == 0) continue;
     const int* row = &b.board[boardIndex(r, 0)];
-    std::memcpy(ps.lastBoard[r], row, static_cast<size_t>(n) * sizeof(int));
     for (; columns != 0; columns &= columns - 1) {
       const int c = std::countr_zero(columns);
       if (row[c] != 0) continue;
       const uint8_t bits = marks.at[r][c];
       for (int d = 0; d < DIRECTIONS; ++d)
-        if (bits & (1u << d)) updatePointDirection(r, c, d);
+        if (bits & (1u << d)) classifyPointDirection(r, c, d);
       // 6. Point values for both colours.
       storePointValues(r, c, renju);
     }
   }
+}
+
+void openPatternUndo() {
+  PatternUndo& undo = engine.patternUndo;
+  if (undo.openSearches++ > 0) return;
+  undo.size = 0;
+  if (undo.room.size() < UNDO_RESERVE) undo.room.resize(UNDO_RESERVE);
+}
+
+void closePatternUndo() { --engine.patternUndo.openSearches; }
+
+void undoPatternsTo(int mark) {
+  PatternUndo& undo = engine.patternUndo;
+  const PatternUndo::Entry* log = undo.room.data();
+  int* ints = patternInts();
+  // Newest first, so that an entry changed twice ends with its oldest value.
+  for (size_t i = undo.size; i > static_cast<size_t>(mark); --i) ints[log[i - 1].offset] = log[i - 1].old;
+  undo.size = static_cast<size_t>(mark);
 }
 
 void invalidatePatterns() {
@@ -324,10 +377,11 @@ void invalidatePatterns() {
   PatternState& ps = engine.patterns;
   const int n = b.windowSize;
   // A snapshot value that differs from every cell forces a full recomputation.
+  ensureUndoRoom();
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const int v = b.board[boardIndex(r, c)];
-      ps.lastBoard[r][c] = v == 0 ? 1 : v == 1 ? -1 : 0;
+      setPatternEntry(ps.lastBoard[r][c], v == 0 ? 1 : v == 1 ? -1 : 0);
     }
   updatePatterns();
 }

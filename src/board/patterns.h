@@ -1,6 +1,8 @@
 #pragma once
 // Per-point pattern tables of both colours, kept current incrementally by `updatePatterns`.
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "board/board.h"
@@ -38,12 +40,33 @@ struct PatternState {
 };
 static_assert(sizeof(PatternState) == 5200 * sizeof(int));
 
+// The undo log of the pattern tables: while a search runs, every entry an update changes is
+// logged with its old value, so that a node puts the tables back as it found them by undoing
+// its own changes instead of copying the tables. Outside a search nothing is logged.
+struct PatternUndo {
+  struct Entry {
+    int32_t offset;  // element of PatternState, read as a plain array of ints
+    int32_t old;
+  };
+  std::vector<Entry> room;  // storage: the first `size` entries are the log
+  size_t size;
+  int openSearches;  // nesting of the searches under way; the log records while it is positive
+};
+
 // +1 points with two or more threes at the last update (encoded c * 20 + r); under Renju they
 // are tested again at every update. Kept outside PatternState on purpose.
 struct RenjuRecheck {
   std::vector<int> points;
   std::vector<int> pending;  // working copy of the previous list during an update
 };
+
+// A search opens the log as it starts (the outermost one empties it) and closes it as it ends.
+void openPatternUndo();
+void closePatternUndo();
+
+// The current end of the log, and undoing every change logged since such a mark.
+inline int patternUndoMark(const PatternUndo& undo) { return static_cast<int>(undo.size); }
+void undoPatternsTo(int mark);
 
 void updatePointDirection(int r, int c, int direction);
 void updatePatterns();
