@@ -17,6 +17,9 @@ constexpr int FREE_REACH = 4;
 constexpr int EXACT_REACH = 5;
 
 constexpr uint8_t ALL_DIRECTIONS = (1u << DIRECTIONS) - 1;
+// Mark of a point whose values are recomputed from its codes as they stand: a Renju recheck,
+// whose codes are current unless a change marked their directions as well.
+constexpr uint8_t VALUES_ONLY = 1u << DIRECTIONS;
 
 // One step towards increasing line position, per direction: as (row, column) change and as
 // an offset in `board`.
@@ -84,10 +87,11 @@ constexpr int stepsInside(int r, int c, int dr, int dc, int n) {
   return std::min(stepsOnAxis(r, dr, n), stepsOnAxis(c, dc, n));
 }
 
-// Undo log room: an update changes each entry of the tables at most once, so this much free
-// room before an update lets it log without checking; the first search reserves far more than
+// Undo log room: an update changes each entry of the tables at most once, except the packed
+// lines, where each changed cell rewrites one half of each of its four lines; so this much free
+// room before an update lets it log without checking. The first search reserves far more than
 // a search path needs, so that the log is not reallocated while the search runs.
-constexpr size_t PATTERN_INTS = sizeof(PatternState) / sizeof(int);
+constexpr size_t UPDATE_LOG_BOUND = sizeof(PatternState) / sizeof(int) + DIRECTIONS * MAX_POINTS;
 constexpr size_t UNDO_RESERVE = 1 << 16;
 
 int* patternInts() { return reinterpret_cast<int*>(&engine.patterns); }
@@ -95,8 +99,8 @@ int* patternInts() { return reinterpret_cast<int*>(&engine.patterns); }
 // Makes room for the changes of one update, when a search is logging them.
 void ensureUndoRoom() {
   PatternUndo& undo = engine.patternUndo;
-  if (undo.openSearches > 0 && undo.room.size() - undo.size < PATTERN_INTS)
-    undo.room.resize(std::max(2 * undo.room.size(), undo.size + PATTERN_INTS));
+  if (undo.openSearches > 0 && undo.room.size() - undo.size < UPDATE_LOG_BOUND)
+    undo.room.resize(std::max(2 * undo.room.size(), undo.size + UPDATE_LOG_BOUND));
 }
 
 // Every write to the pattern tables goes through here: an unchanged value is left alone, and a
@@ -220,19 +224,22 @@ struct ColourScan {
   uint8_t bits[2];
 };
 
-// The five cells of one side packed two bits each, nearest cell lowest: 0 empty, 1 a +1 stone,
-// 3 a -1 stone (the low bits of the cell value), 2 outside the window.
+// The five cells of one side as they lie in a packed line (two bits each, the lower line
+// position lower): 0 empty, 1 a +1 stone, 3 a -1 stone, 2 outside the window.
 constexpr int SIDE_CELL_BITS = 2;
-constexpr int SIDE_KEYS = 1 << (SIDE_CELL_BITS * CLASSIFIER_REACH);
-constexpr int CELL_OUTSIDE = 2;
+constexpr int SIDE_KEY_BITS = SIDE_CELL_BITS * CLASSIFIER_REACH;
+constexpr int SIDE_KEYS = 1 << SIDE_KEY_BITS;
+constexpr uint64_t SIDE_KEY_MASK = SIDE_KEYS - 1;
 constexpr int CELL_MASK = 3;
+static_assert(PACKED_OUTSIDE_HALF == static_cast<int>(0xAAAAAAAAu) && (0xAAAAAAAAu & CELL_MASK) == 2);
 
 struct SideScanTable {
   ColourScan at[SIDE_KEYS];
 };
 
 // The classifier's scan of one side for both colours: a cell is free for a colour when it is
-// empty or holds that colour; the first cell that is not ends that colour's scan.
+// empty or holds that colour; the first cell that is not ends that colour's scan. The right
+// side's key holds the nearest cell lowest, the left side's the nearest cell highest.
 constexpr SideScanTable makeSideScans(bool nearestHigh) {
   SideScanTable t{};
   for (int key = 0; key < SIDE_KEYS; ++key)
@@ -240,7 +247,8 @@ constexpr SideScanTable makeSideScans(bool nearestHigh) {
       const int own = ci == 0 ? 1 : 3;
       int free = 0, bits = 0;
       for (int k = 0; k < CLASSIFIER_REACH; ++k) {
-        const int cell = (key >> (SIDE_CELL_BITS * k)) & CELL_MASK;
+        const int slot = nearestHigh ? k : CLASSIFIER_REACH - 1 - k;  // k-th nearest cell
+        const int cell = (key >> (SIDE_CELL_BITS * slot)) & CELL_MASK;
         if (cell != 0 && cell != own) break;
         const int stone = cell == own ? 1 : 0;
         bits = nearestHigh ? bits * 2 + stone : bits | stone << k;
@@ -254,30 +262,40 @@ constexpr SideScanTable makeSideScans(bool nearestHigh) {
 inline constexpr SideScanTable RIGHT_SCANS = makeSideScans(true);
 inline constexpr SideScanTable LEFT_SCANS = makeSideScans(false);
 
-// Packs the cells of one side, `limit` of them inside the window.
-inline int sideKey(const int* point, int step, int limit) {
-  int key = 0;
-  for (int k = 0; k < CLASSIFIER_REACH; ++k) {
-    const int cell = k < limit ? point[(k + 1) * step] & CELL_MASK : CELL_OUTSIDE;
-    key |= cell << (SIDE_CELL_BITS * k);
+// The packed cells of one line as one word.
+inline uint64_t packedLine(const PatternState& ps, int direction, int line) {
+  const int* half = ps.lineCells[direction][line];
+  return static_cast<uint32_t>(half[0]) | static_cast<uint64_t>(static_cast<uint32_t>(half[1])) << 32;
+}
+
+// Bit of line position p in a packed line.
+constexpr int packedShift(int p) { return SIDE_CELL_BITS * (p + LINE_CELL_MARGIN); }
+
+// Writes the colour v of (r, c) into the four packed lines through it.
+void packCell(int r, int c, int v, int n) {
+  PatternState& ps = engine.patterns;
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    const LinePosition lp = linePosition(d, r, c, n);
+    const int shift = packedShift(lp.position);
+    const uint64_t word = (packedLine(ps, d, lp.line) & ~(uint64_t{CELL_MASK} << shift)) |
+                          static_cast<uint64_t>(v & CELL_MASK) << shift;
+    int* half = ps.lineCells[d][lp.line];
+    setPatternEntry(half[0], static_cast<int>(static_cast<uint32_t>(word)));
+    setPatternEntry(half[1], static_cast<int>(static_cast<uint32_t>(word >> 32)));
   }
-  return key;
 }
 
 // Pattern codes of both colours in one direction of the empty point (r, c).
 void classifyPointDirection(int r, int c, int direction) {
   const BoardState& b = engine.board;
-  const int n = b.windowSize;
-  const int* point = &b.board[boardIndex(r, c)];
-  const int step = STEP_CELL[direction];
-  // Window cells the classifier may read on either side; further out the line is blocked.
-  const int before = std::min(CLASSIFIER_REACH, stepsInside(r, c, -STEP_R[direction], -STEP_C[direction], n));
-  const int after = std::min(CLASSIFIER_REACH, stepsInside(r, c, STEP_R[direction], STEP_C[direction], n));
+  const LinePosition lp = linePosition(direction, r, c, b.windowSize);
+  const uint64_t line = packedLine(engine.patterns, direction, lp.line);
+  const int shift = packedShift(lp.position);
 
-  // The classifier's scans for a stone of either colour on the point, straight from the board:
-  // the cells of each side are packed into a key, and a table holds both colours' scans.
-  const ColourScan& right = RIGHT_SCANS.at[sideKey(point, step, after)];
-  const ColourScan& left = LEFT_SCANS.at[sideKey(point, -step, before)];
+  // The classifier's scans for a stone of either colour on the point: the five cells of each
+  // side, read from the packed line, index a table that holds both colours' scans.
+  const ColourScan& right = RIGHT_SCANS.at[(line >> (shift + SIDE_CELL_BITS)) & SIDE_KEY_MASK];
+  const ColourScan& left = LEFT_SCANS.at[(line >> (shift - SIDE_KEY_BITS)) & SIDE_KEY_MASK];
   // Exact mode: under the exactly-five rule for both colours, under Renju for +1 only.
   const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
   for (int ci = 0; ci < 2; ++ci) {
@@ -288,11 +306,6 @@ void classifyPointDirection(int r, int c, int direction) {
 }
 
 }  // namespace
-
-void updatePointDirection(int r, int c, int direction) {
-  ensureUndoRoom();
-  classifyPointDirection(r, c, direction);
-}
 
 void updatePatterns() {
   const BoardState& b = engine.board;
@@ -318,6 +331,7 @@ void updatePatterns() {
       if (row[c] != seen[c]) {
         markAroundChange(b, r, c, reach, marks);
         setPatternEntry(seen[c], row[c]);
+        packCell(r, c, row[c], n);
       }
   }
 
@@ -331,7 +345,7 @@ void updatePatterns() {
     for (const int p : recheck.pending) {
       const int r = p % RECHECK_STRIDE;
       const int c = p / RECHECK_STRIDE;
-      if (r < n && c < n) marks.mark(r, c, ALL_DIRECTIONS);
+      if (r < n && c < n) marks.mark(r, c, VALUES_ONLY);
     }
   }
 
@@ -376,8 +390,12 @@ void invalidatePatterns() {
   const BoardState& b = engine.board;
   PatternState& ps = engine.patterns;
   const int n = b.windowSize;
-  // A snapshot value that differs from every cell forces a full recomputation.
+  // Every line cell reads as outside until the update below writes the window's cells; a
+  // snapshot value that differs from every cell forces that full recomputation.
   ensureUndoRoom();
+  for (auto& direction : ps.lineCells)
+    for (auto& line : direction)
+      for (int& half : line) setPatternEntry(half, PACKED_OUTSIDE_HALF);
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const int v = b.board[boardIndex(r, c)];
