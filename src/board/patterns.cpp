@@ -17,6 +17,9 @@ constexpr int FREE_REACH = 4;
 constexpr int EXACT_REACH = 5;
 
 constexpr uint8_t ALL_DIRECTIONS = (1u << DIRECTIONS) - 1;
+// Colour bits of the values refresh: bit 0 for +1, bit 1 for -1.
+constexpr uint32_t FIRST_COLOUR = 1;
+constexpr uint32_t BOTH_COLOURS = 3;
 // Mark of a point whose values are recomputed from its codes as they stand: a Renju recheck,
 // whose codes are current unless a change marked their directions as well.
 constexpr uint8_t VALUES_ONLY = 1u << DIRECTIONS;
@@ -172,12 +175,13 @@ void markAroundChange(const BoardState& b, int r, int c, int reach, Marks& marks
   }
 }
 
-// Pair index and threat level of (r, c) for both colours from its direction codes; under Renju
-// the values of a point forbidden to +1 become 0.
-void storePointValues(int r, int c, RenjuLines& renju) {
+// Pair index and threat level of (r, c) from its direction codes, for the colours whose bits
+// are set in `colours`; under Renju the values of a point forbidden to +1 become 0.
+void storePointValues(int r, int c, uint32_t colours, RenjuLines& renju) {
   PatternState& ps = engine.patterns;
   const bool renjuRule = engine.board.renjuRule != 0;
   for (int ci = 0; ci < 2; ++ci) {
+    if ((colours & (1u << ci)) == 0) continue;
     const int* codes = ps.patternCode[ci][r][c];
     const uint32_t t0 = CODE_TRAITS.at[traitsIndex(codes[0])];
     const uint32_t t1 = CODE_TRAITS.at[traitsIndex(codes[1])];
@@ -285,8 +289,9 @@ void packCell(int r, int c, int v, int n) {
   }
 }
 
-// Pattern codes of both colours in one direction of the empty point (r, c).
-void classifyPointDirection(int r, int c, int direction) {
+// Pattern codes of both colours in one direction of the empty point (r, c); returns bit ci set
+// when the code of colour index ci changed.
+uint32_t classifyPointDirection(int r, int c, int direction) {
   const BoardState& b = engine.board;
   const LinePosition lp = linePosition(direction, r, c, b.windowSize);
   const uint64_t line = packedLine(engine.patterns, direction, lp.line);
@@ -298,16 +303,22 @@ void classifyPointDirection(int r, int c, int direction) {
   const ColourScan& left = LEFT_SCANS.at[(line >> (shift - SIDE_KEY_BITS)) & SIDE_KEY_MASK];
   // Exact mode: under the exactly-five rule for both colours, under Renju for +1 only.
   const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
+  uint32_t changed = 0;
   for (int ci = 0; ci < 2; ++ci) {
     const int d = right.free[ci], f = left.free[ci];
-    setPatternEntry(engine.patterns.patternCode[ci][r][c][direction],
-                    lineClassCode(exact[ci], f, d, (left.bits[ci] << d) | right.bits[ci]));
+    int& code = engine.patterns.patternCode[ci][r][c][direction];
+    const int fresh = lineClassCode(exact[ci], f, d, (left.bits[ci] << d) | right.bits[ci]);
+    changed |= static_cast<uint32_t>(code != fresh) << ci;
+    setPatternEntry(code, fresh);
   }
+  return changed;
 }
 
-}  // namespace
-
-void updatePatterns() {
+// The update behind updatePatterns. Values are a function of the codes, so a colour none of
+// whose codes changed keeps its values, except where they rest on more than the codes: under
+// Renju the values of +1 (forbidden points), and in a full recomputation (`allValues`), which
+// must not trust values left by another window or rule.
+void refreshPatterns(bool allValues) {
   const BoardState& b = engine.board;
   PatternState& ps = engine.patterns;
   RenjuRecheck& recheck = engine.recheck;
@@ -350,6 +361,7 @@ void updatePatterns() {
   }
 
   // 5. Recompute the marked directions of empty points, row by row.
+  const uint32_t alwaysRefreshed = allValues ? BOTH_COLOURS : b.renjuRule != 0 ? FIRST_COLOUR : 0;
   RenjuLines renju;
   renju.built = false;
   for (int r = 0; r < n; ++r) {
@@ -360,13 +372,18 @@ void updatePatterns() {
       const int c = std::countr_zero(columns);
       if (row[c] != 0) continue;
       const uint8_t bits = marks.at[r][c];
+      uint32_t changed = alwaysRefreshed;
       for (int d = 0; d < DIRECTIONS; ++d)
-        if (bits & (1u << d)) classifyPointDirection(r, c, d);
-      // 6. Point values for both colours.
-      storePointValues(r, c, renju);
+        if (bits & (1u << d)) changed |= classifyPointDirection(r, c, d);
+      // 6. Point values of the colours whose codes changed.
+      storePointValues(r, c, changed, renju);
     }
   }
 }
+
+}  // namespace
+
+void updatePatterns() { refreshPatterns(false); }
 
 void openPatternUndo() {
   PatternUndo& undo = engine.patternUndo;
@@ -401,7 +418,7 @@ void invalidatePatterns() {
       const int v = b.board[boardIndex(r, c)];
       setPatternEntry(ps.lastBoard[r][c], v == 0 ? 1 : v == 1 ? -1 : 0);
     }
-  updatePatterns();
+  refreshPatterns(true);
 }
 
 void clearWindow() {
