@@ -54,6 +54,12 @@ void updateNBest(int x, int v) {
     for (; j < n - 1 && list[j].score < list[j + 1].score; ++j) std::swap(list[j], list[j + 1]);
 }
 
+// Starts loading the table bucket of the position after a stone of colour m on point x, which
+// the child probes first thing.
+void prefetchChildBucket(int m, int x) {
+  __builtin_prefetch(&engine.table.buckets[(engine.table.positionHash ^ zobristKey(m, x)) & TT_BUCKET_MASK]);
+}
+
 // A stone of colour m on point x, and taking it back; keeps the hash and the ply.
 void makeMove(int m, int x) {
   SearchState& s = engine.search;
@@ -62,8 +68,6 @@ void makeMove(int m, int x) {
   s.searchPly += 1;
   s.maxReachedDepth = std::max(s.maxReachedDepth, s.searchPly);
   engine.table.positionHash ^= zobristKey(m, x);
-  // The child probes this bucket first thing: start loading it now.
-  __builtin_prefetch(&engine.table.buckets[engine.table.positionHash & TT_BUCKET_MASK]);
   b.board[boardIndex(x % n, x / n)] = m;
   b.stoneCount += 1;
 }
@@ -183,9 +187,14 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   bool principal = false;
   int carry = rankSum;
 
-  // 9. Move loop.
+  // 9. Move loop. Each move is selected one turn ahead, on the board without the move before
+  //    it, as it would be at its own turn, so that its child's table bucket loads while the
+  //    move before it is searched.
+  int x = k > 0 ? selectMove(frame, 0) : -1;
+  if (k > 0) prefetchChildBucket(m, x);
   for (int i = 0; i < k; ++i) {
-    const int x = selectMove(frame, i);
+    if (i > 0) x = frame.listMove[i];
+    if (i + 1 < k) prefetchChildBucket(m, selectMove(frame, i + 1));
     makeMove(m, x);
 
     // 9.3 Rank carry: a further whole ply for late moves.
