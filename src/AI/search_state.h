@@ -1,6 +1,6 @@
 #pragma once
 // State of the alpha-beta search for the current move: counters, the root filter, the root
-// result, the N-best list and the per-ply pattern snapshots.
+// result, the N-best list and the per-ply marks of the pattern undo log.
 
 #include <cstdint>
 
