@@ -5,9 +5,9 @@
 #include "AI/trans_table.h"
 #include "board/board.h"
 #include "board/patterns.h"
+#include "control/stop.h"
 #include "protocol/game_record.h"
 #include "protocol/settings.h"
-#include "protocol/think_control.h"
 #include "threat/vcf.h"
 
 struct EngineState {
@@ -16,6 +16,7 @@ struct EngineState {
   StopControl stop;        // shared by the threads of a think
   BoardState board;        // think thread: position of the window
   PatternState patterns;   // think thread: pattern tables
+  PatternUndo patternUndo; // think thread: changes of the pattern tables during a search
   RenjuRecheck recheck;    // think thread: +1 points with two threes
   SearchState search;      // think thread: alpha-beta search
   VcfState vcf;            // think thread: VCF search

@@ -9,8 +9,8 @@
 #include "Value/ValueW.h"
 #include "Value/edge_cost.h"
 #include "board/patterns.h"
+#include "control/stop.h"
 #include "engine_state.h"
-#include "protocol/think_control.h"
 #include "weight_int.h"
 
 namespace {
@@ -19,19 +19,18 @@ inline constexpr int NO_TABLE_SCORE = -32768;  // a stored score that counts as 
 inline constexpr int RANK_CARRY_STEP = 15;     // every 15 list positions cost one more ply
 inline constexpr int ROOT_ALPHA_ABORT = -20000;
 
-// Pattern snapshots: only the rows of the window are ever read or written during a move, so
-// only they are copied (seven row blocks instead of the whole 20 x 20 state).
-void copyPatternRows(PatternState& to, const PatternState& from) {
-  const size_t rows = static_cast<size_t>(engine.board.windowSize);
-  std::memcpy(to.lastBoard, from.lastBoard, rows * sizeof from.lastBoard[0]);
-  for (int ci = 0; ci < 2; ++ci) {
-    std::memcpy(to.patternCode[ci], from.patternCode[ci], rows * sizeof from.patternCode[ci][0]);
-    std::memcpy(to.pointPair[ci], from.pointPair[ci], rows * sizeof from.pointPair[ci][0]);
-    std::memcpy(to.threatLevel[ci], from.threatLevel[ci], rows * sizeof from.threatLevel[ci][0]);
-  }
-}
-void saveSnapshot(int ply) { copyPatternRows(engine.search.patternSnapshots[ply], engine.patterns); }
-void restoreSnapshot(int ply) { copyPatternRows(engine.patterns, engine.search.patternSnapshots[ply]); }
+// Pattern snapshots: a node notes where the undo log ends as it starts, and puts the tables back
+// as they were then by undoing what was logged since.
+void saveSnapshot(int ply) { engine.search.snapshotMarks[ply] = patternUndoMark(engine.patternUndo); }
+void restoreSnapshot(int ply) { undoPatternsTo(engine.search.snapshotMarks[ply]); }
+
+// Keeps the undo log open for as long as a search call runs, whichever way it returns.
+struct UndoScope {
+  UndoScope() { openPatternUndo(); }
+  ~UndoScope() { closePatternUndo(); }
+  UndoScope(const UndoScope&) = delete;
+  UndoScope& operator=(const UndoScope&) = delete;
+};
 
 int truncatedParam(int index) { return weightInt(engine.settings.params[index]); }
 
@@ -56,6 +55,12 @@ void updateNBest(int x, int v) {
     for (; j < n - 1 && list[j].score < list[j + 1].score; ++j) std::swap(list[j], list[j + 1]);
 }
 
+// Starts loading the table bucket of the position after a stone of colour m on point x, which
+// the child probes first thing.
+void prefetchChildBucket(int m, int x) {
+  __builtin_prefetch(&tableBucket(engine.table, engine.table.positionHash ^ zobristKey(m, x)));
+}
+
 // A stone of colour m on point x, and taking it back; keeps the hash and the ply.
 void makeMove(int m, int x) {
   SearchState& s = engine.search;
@@ -64,8 +69,6 @@ void makeMove(int m, int x) {
   s.searchPly += 1;
   s.maxReachedDepth = std::max(s.maxReachedDepth, s.searchPly);
   engine.table.positionHash ^= zobristKey(m, x);
-  // The child probes this bucket first thing: start loading it now.
-  __builtin_prefetch(&tableBucket(engine.table, engine.table.positionHash));
   b.board[boardIndex(x % n, x / n)] = m;
   b.stoneCount += 1;
 }
@@ -88,6 +91,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   const int m = sideToMove();
   const int alphaIn = alpha;
   const int betaIn = beta;
+  const UndoScope undoScope;
 
   // 1. Node limit: one stop request per move.
   if (engine.settings.maxNode != 0 && stop.nodeCount >= engine.settings.maxNode &&
@@ -184,9 +188,14 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   bool principal = false;
   int carry = rankSum;
 
-  // 9. Move loop.
+  // 9. Move loop. Each move is selected one turn ahead, on the board without the move before
+  //    it, as it would be at its own turn, so that its child's table bucket loads while the
+  //    move before it is searched.
+  int x = k > 0 ? selectMove(frame, 0) : -1;
+  if (k > 0) prefetchChildBucket(m, x);
   for (int i = 0; i < k; ++i) {
-    const int x = selectMove(frame, i);
+    if (i > 0) x = frame.listMove[i];
+    if (i + 1 < k) prefetchChildBucket(m, selectMove(frame, i + 1));
     makeMove(m, x);
 
     // 9.3 Rank carry: a further whole ply for late moves.

@@ -1,14 +1,14 @@
 #include "AI/move_gen.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
 #include "AI/trans_table.h"
 #include "board/threats.h"
+#include "control/stop.h"
 #include "engine_state.h"
 #include "internal_check.h"
-#include "protocol/think_control.h"
-#include "weight_int.h"
 
 namespace {
 
@@ -25,6 +25,57 @@ inline constexpr Offset NEIGHBOUR_OFFSETS[NEIGHBOUR_OFFSET_COUNT] = {
     {0, 2},   {1, -2},  {1, 2},  {2, -2}, {2, -1}, {2, 0},  {2, 1},  {2, 2},
     {-3, -3}, {-3, 0},  {-3, 3}, {0, -3}, {0, 3},  {3, -3}, {3, 0},  {3, 3},
 };
+
+// The neighbourhood as column masks (bit r for row r): a stone's column is spread along the
+// rows by SAME_COLUMN_ROWS, the columns one and two away by NEAR_COLUMN_ROWS, the columns three
+// away by FAR_COLUMN_ROWS. The masks hold row offsets dr + 3.
+inline constexpr int SPREAD_CENTRE = 3;
+inline constexpr uint32_t SAME_COLUMN_ROWS = 0b1110111;  // dr = -3..-1, 1..3
+inline constexpr uint32_t NEAR_COLUMN_ROWS = 0b0111110;  // dr = -2..2
+inline constexpr uint32_t FAR_COLUMN_ROWS = 0b1001001;   // dr = -3, 0, 3
+
+// Row offsets of NEIGHBOUR_OFFSETS whose column offset is dc, as a mask of dr + 3.
+constexpr uint32_t rowsAtColumnOffset(int dc) {
+  uint32_t rows = 0;
+  for (const Offset o : NEIGHBOUR_OFFSETS)
+    if (o.dc == dc) rows |= 1u << (o.dr + SPREAD_CENTRE);
+  return rows;
+}
+static_assert(rowsAtColumnOffset(0) == SAME_COLUMN_ROWS && rowsAtColumnOffset(1) == NEAR_COLUMN_ROWS &&
+              rowsAtColumnOffset(-1) == NEAR_COLUMN_ROWS && rowsAtColumnOffset(2) == NEAR_COLUMN_ROWS &&
+              rowsAtColumnOffset(-2) == NEAR_COLUMN_ROWS && rowsAtColumnOffset(3) == FAR_COLUMN_ROWS &&
+              rowsAtColumnOffset(-3) == FAR_COLUMN_ROWS);
+
+// A column of stones spread along the rows by the offsets in `rows` (a mask of dr + 3).
+template <uint32_t rows>
+inline uint32_t spreadRows(uint32_t stones) {
+  uint32_t out = 0;
+  for (int dr = -SPREAD_CENTRE; dr <= SPREAD_CENTRE; ++dr)
+    if (rows & (1u << (dr + SPREAD_CENTRE))) out |= dr >= 0 ? stones << dr : stones >> -dr;
+  return out;
+}
+
+// Fills frame.nearColumns from the board; returns the columns of empty points in the
+// neighbourhood in `empty`.
+void markNeighbourhood(MoveGenFrame& frame, uint32_t* empty) {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
+  uint32_t stones[MAX_SIDE + 2 * SPREAD_CENTRE] = {};
+  uint32_t* column = stones + SPREAD_CENTRE;  // columns -3 .. n + 2, empty outside the window
+  for (int c = 0; c < n; ++c) {
+    uint32_t bits = 0;
+    for (int r = 0; r < n; ++r) bits |= static_cast<uint32_t>(b.board[boardIndex(r, c)] != 0) << r;
+    column[c] = bits;
+  }
+  const uint32_t window = (uint32_t{1} << n) - 1;
+  for (int c = 0; c < n; ++c) {
+    const uint32_t near = spreadRows<SAME_COLUMN_ROWS>(column[c]) |
+                          spreadRows<NEAR_COLUMN_ROWS>(column[c - 2] | column[c - 1] | column[c + 1] | column[c + 2]) |
+                          spreadRows<FAR_COLUMN_ROWS>(column[c - 3] | column[c + 3]);
+    frame.nearColumns[c] = near & window;
+    empty[c] = near & window & ~column[c];
+  }
+}
 
 // The eight directions of the freedom count.
 inline constexpr Offset RAYS[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
@@ -103,67 +154,39 @@ void boostOpenThreeDefence(MoveGenFrame& frame, int q) {
 
 }  // namespace
 
-int moveScoreAt(int mover, int r, int c) {
-  const double* params = engine.settings.params;
-  const PatternState& pt = engine.patterns;
-  return weightInt(params[ORDER_WEIGHT_OWN + pt.pointPair[colourIndex(mover)][r][c]] +
-                   params[ORDER_WEIGHT_OPP + pt.pointPair[colourIndex(-mover)][r][c]]);
-}
-
-int boardLineThrough(int direction, int r, int c, LineBuffer& out) {
-  const int n = engine.board.windowSize;
-  const int* board = engine.board.board;
-  out.at(-2) = out.at(-1) = OFF_BOARD;
-  for (int q = 0; q < n; ++q) {
-    const WindowPoint p = pointOnLine(direction, r, c, q, n);
-    out.at(q) = inWindow(p.r, p.c, n) ? board[boardIndex(p.r, p.c)] : OFF_BOARD;
-  }
-  out.at(n) = out.at(n + 1) = OFF_BOARD;
-  return linePosition(direction, r, c, n).position;
-}
-
 MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, double depth,
                               SearchResult& result) {
   const BoardState& b = engine.board;
   const int n = b.windowSize;
-  const int points = n * n;
   const int m = b.stoneCount % 2 == 0 ? 1 : -1;  // sideToMove(), without the call on this path
   const int own = colourIndex(m), opp = colourIndex(-m);
   frame.mover = m;
   frame.count = 0;
-  std::memset(frame.near, 0, sizeof(int) * points);
-  std::memset(frame.moveScore, 0, sizeof(int) * points);
-  std::memset(frame.moverLevel, 0, sizeof(int) * points);
-  std::memset(frame.freedom, 0, sizeof(int) * points);
 
-  // 1. Neighbourhood of every stone.
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) {
-      if (b.board[boardIndex(r, c)] == 0) continue;
-      for (const Offset o : NEIGHBOUR_OFFSETS) {
-        const int rr = r + o.dr, cc = c + o.dc;
-        if (inWindow(rr, cc, n)) frame.near[pointIndex(rr, cc, n)] = 1;
-      }
-    }
+  // 1. Neighbourhood of every stone, as column masks of its empty points.
+  uint32_t candidates[MAX_SIDE];
+  markNeighbourhood(frame, candidates);
 
-  // 2. Move scores, urgent points and the opponent's open-four point.
+  // 2. Move scores, urgent points and the opponent's open-four point, in point index order.
   int urgent = 0, openFourPoint = -1, maxOwn = 0, maxOpp = 0;
-  for (int j = 0; j < points; ++j) {
-    const auto [r, c] = windowPoint(j, n);
-    if (!frame.near[j] || b.board[boardIndex(r, c)] != 0) continue;
-    const int s = moveScoreAt(m, r, c);
-    frame.moveScore[j] = s;
-    const int ownLevel = engine.patterns.threatLevel[own][r][c];
-    const int oppLevel = engine.patterns.threatLevel[opp][r][c];
-    if (oppLevel > maxOpp) maxOpp = oppLevel;
-    if (s <= 0) continue;
-    if (oppLevel == THREAT_FIVE || ownLevel >= THREAT_OPEN_FOUR)
-      ++urgent;
-    else if (oppLevel == THREAT_OPEN_FOUR)
-      openFourPoint = j;
-    frame.moverLevel[j] = ownLevel;
-    if (ownLevel > maxOwn) maxOwn = ownLevel;
-  }
+  for (int c = 0; c < n; ++c)
+    for (uint32_t rows = candidates[c]; rows != 0; rows &= rows - 1) {
+      const int r = std::countr_zero(rows);
+      const int j = pointIndex(r, c, n);
+      const int s = moveScoreAt(m, r, c);
+      frame.moveScore[j] = s;
+      frame.moverLevel[j] = 0;
+      const int ownLevel = engine.patterns.threatLevel[own][r][c];
+      const int oppLevel = engine.patterns.threatLevel[opp][r][c];
+      if (oppLevel > maxOpp) maxOpp = oppLevel;
+      if (s <= 0) continue;
+      if (oppLevel == THREAT_FIVE || ownLevel >= THREAT_OPEN_FOUR)
+        ++urgent;
+      else if (oppLevel == THREAT_OPEN_FOUR)
+        openFourPoint = j;
+      frame.moverLevel[j] = ownLevel;
+      if (ownLevel > maxOwn) maxOwn = ownLevel;
+    }
 
   // 3. Win test: a five, or an open four the opponent cannot outpace with a five.
   const bool win = maxOwn == THREAT_FIVE || (maxOwn == THREAT_OPEN_FOUR && maxOpp <= THREAT_OPEN_FOUR);
@@ -171,38 +194,40 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
   // 4. Defence boost against the open three behind the opponent's open-four point.
   if (urgent == 0 && openFourPoint >= 0) boostOpenThreeDefence(frame, openFourPoint);
 
-  // 5. List building.
-  for (int j = 0; j < points; ++j) {
-    const auto [r, c] = windowPoint(j, n);
-    if (!frame.near[j] || b.board[boardIndex(r, c)] != 0) continue;
-    // A forbidden point is never a root move, whatever the pattern tables made of it.
-    if (isRoot && engine.search.rootForbidden[j]) continue;
-    int s = frame.moveScore[j];
-    if (isRoot && !engine.search.candidateMask[candidateSlot(r, c)])
-      s -= OUTSIDE_ROOT_FILTER_PENALTY;
-    if (openFourPoint >= 0)
-      s += frame.moverLevel[j] >= THREAT_FOUR ? OPEN_FOUR_ANSWER_BOOST : -OPEN_FOUR_IGNORE_PENALTY;
-    if (s <= 0) continue;
-    int key;
-    if (j == hashMove) {
-      key = HASH_MOVE_KEY;
-    } else if (s >= IMMEDIATE_WIN_MIN && s <= IMMEDIATE_WIN_MAX) {
-      result = {WIN_SCORE - engine.search.searchPly, j};
-      if (stopStateRunning(engine.stop))
-        storeTable(result.score, j, BOUND_EXACT, depth, 0);
-      return MoveListOutcome::NodeResult;
-    } else if (s >= PROVEN_BAND_MIN) {
-      result = {s - PROVEN_BASE, j};
-      return MoveListOutcome::NodeResult;
-    } else if (s >= SKIPPED_BAND_MIN && s <= SKIPPED_BAND_MAX) {
-      continue;
-    } else {
-      key = s - PROVEN_BASE;
+  // 5. List building, in point index order.
+  for (int c = 0; c < n; ++c)
+    for (uint32_t rows = candidates[c]; rows != 0; rows &= rows - 1) {
+      const int r = std::countr_zero(rows);
+      const int j = pointIndex(r, c, n);
+      // A forbidden point is never a root move, whatever the pattern tables made of it.
+      if (isRoot && engine.search.rootForbidden[j]) continue;
+      int s = frame.moveScore[j];
+      if (isRoot && !engine.search.candidateMask[candidateSlot(r, c)])
+        s -= OUTSIDE_ROOT_FILTER_PENALTY;
+      if (openFourPoint >= 0)
+        s += frame.moverLevel[j] >= THREAT_FOUR ? OPEN_FOUR_ANSWER_BOOST : -OPEN_FOUR_IGNORE_PENALTY;
+      if (s <= 0) continue;
+      int key;
+      if (j == hashMove) {
+        key = HASH_MOVE_KEY;
+      } else if (s >= IMMEDIATE_WIN_MIN && s <= IMMEDIATE_WIN_MAX) {
+        result = {WIN_SCORE - engine.search.searchPly, j};
+        if (stopStateRunning(engine.stop))
+          storeTable(result.score, j, BOUND_EXACT, depth, 0);
+        return MoveListOutcome::NodeResult;
+      } else if (s >= PROVEN_BAND_MIN) {
+        result = {s - PROVEN_BASE, j};
+        return MoveListOutcome::NodeResult;
+      } else if (s >= SKIPPED_BAND_MIN && s <= SKIPPED_BAND_MAX) {
+        continue;
+      } else {
+        key = s - PROVEN_BASE;
+      }
+      frame.listMove[frame.count] = j;
+      frame.listKey[frame.count] = key;
+      frame.freedom[j] = 0;
+      ++frame.count;
     }
-    frame.listMove[frame.count] = j;
-    frame.listKey[frame.count] = key;
-    ++frame.count;
-  }
 
   // 6. Win test passed: the best listed move wins at once.
   if (win) {

@@ -1,14 +1,18 @@
 #pragma once
 // Move generation and lazy ordering for one node of the alpha-beta search.
 
+#include <cstdint>
+
 #include "AI/search_state.h"
 #include "board/board.h"
 
 inline constexpr int NEIGHBOUR_OFFSET_COUNT = 32;
 
-// The per-node arrays, kept in the node's stack frame. Indexed by point index.
+// The per-node arrays, kept in the node's stack frame. Indexed by point index; the values of
+// moveScore and moverLevel are meaningful at the empty points of the neighbourhood only, and
+// those of freedom at listed moves only.
 struct MoveGenFrame {
-  int near[MAX_POINTS];
+  uint32_t nearColumns[MAX_SIDE];  // bit r of element c: (r, c) is within reach of a stone
   int moveScore[MAX_POINTS];
   int moverLevel[MAX_POINTS];  // the mover's threat level at points with a positive move score
   int freedom[MAX_POINTS];     // tie-break value, 0 until first needed
@@ -17,6 +21,11 @@ struct MoveGenFrame {
   int count;
   int mover;  // side to move at the node
 };
+
+// Whether point (r, c) lies in the neighbourhood of some stone.
+inline bool nearStone(const MoveGenFrame& frame, int r, int c) {
+  return (frame.nearColumns[c] >> r) & 1u;
+}
 
 enum class MoveListOutcome {
   List,        // the node searches `count` moves
@@ -31,11 +40,3 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
 
 // Selection step for list position i: the best of positions i..count-1 is swapped into i.
 int selectMove(MoveGenFrame& frame, int i);
-
-// Move score of the empty point (r, c) for the side to move `mover`: own and opposing
-// ordering weights of the two pair indexes, truncated.
-int moveScoreAt(int mover, int r, int c);
-
-// Line buffer of one direction through (r, c), read straight from `board` (OFF_BOARD off the
-// window); returns the position of (r, c) on the line.
-int boardLineThrough(int direction, int r, int c, LineBuffer& out);

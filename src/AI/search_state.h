@@ -1,6 +1,6 @@
 #pragma once
 // State of the alpha-beta search for the current move: counters, the root filter, the root
-// result, the N-best list and the per-ply pattern snapshots.
+// result, the N-best list and the per-ply marks of the pattern undo log.
 
 #include <cstdint>
 
@@ -43,7 +43,7 @@ struct SearchState {
   SearchResult rootBest;
   int iterationCount;
   NBestEntry nbestList[MAX_NBEST];
-  // Plies 0..99 for interior nodes; a node at ply 100 or deeper is searched as a leaf and
-  // never has children, so one more slot suffices for it.
-  PatternState patternSnapshots[SNAPSHOT_PLIES + 1];
+  // Undo-log marks of plies 0..99 for interior nodes; a node at ply 100 or deeper is searched
+  // as a leaf and never has children, so one more slot suffices for it.
+  int snapshotMarks[SNAPSHOT_PLIES + 1];
 };

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "AI/move_gen.h"
+#include "board/board.h"
 #include "board/line_class.h"
+#include "board/patterns.h"
 #include "board/threats.h"
 #include "engine_state.h"
 #include "internal_check.h"
@@ -38,17 +39,45 @@ inline constexpr double FOUR_THREE_THRESHOLD = 32768.0;      // a four-three poi
 inline constexpr double DECIDED_VALUE = 15000.0;
 inline constexpr int BAND_CHECK_LINE = 270;
 
-// Penalty of the stone of `owner` at (r, c) for isolation or crowding.
+// The same neighbours as steps in `board` and in a colour's block of pattern codes.
+struct NeighbourStep {
+  int cell;
+  int code;
+};
+struct NeighbourSteps {
+  NeighbourStep at[8];
+};
+constexpr NeighbourSteps makeNeighbourSteps() {
+  NeighbourSteps t{};
+  for (int k = 0; k < 8; ++k) {
+    const Neighbour nb = NEIGHBOURS[k];
+    t.at[k] = {boardIndex(nb.dr, nb.dc) - boardIndex(0, 0),
+               (nb.dr * MAX_SIDE + nb.dc) * DIRECTIONS + nb.direction};
+  }
+  return t;
+}
+inline constexpr NeighbourSteps NEIGHBOUR_STEPS = makeNeighbourSteps();
+
+// A neighbour blocks when it is off the window, holds a stone, or its line through the stone
+// leaves the owner no five.
 int stonePenalty(int r, int c, int owner) {
   const BoardState& b = engine.board;
   const int n = b.windowSize;
   const auto& codes = engine.patterns.patternCode[colourIndex(owner)];
   int blocked = 0;
-  for (const Neighbour nb : NEIGHBOURS) {
-    const int rr = r + nb.dr, cc = c + nb.dc;
-    if (!inWindow(rr, cc, n) || b.board[boardIndex(rr, cc)] != 0 ||
-        patternClass(codes[rr][cc][nb.direction]) == CLASS_NONE)
-      ++blocked;
+  if (r > 0 && c > 0 && r < n - 1 && c < n - 1) {
+    // Every neighbour is in the window: fixed steps, no bounds.
+    const int* cell = &b.board[boardIndex(r, c)];
+    const int* code = &codes[r][c][0];
+    for (const NeighbourStep step : NEIGHBOUR_STEPS.at)
+      blocked += (cell[step.cell] != 0) | (patternClass(code[step.code]) == CLASS_NONE);
+  } else {
+    for (const Neighbour nb : NEIGHBOURS) {
+      const int rr = r + nb.dr, cc = c + nb.dc;
+      if (!inWindow(rr, cc, n) || b.board[boardIndex(rr, cc)] != 0 ||
+          patternClass(codes[rr][cc][nb.direction]) == CLASS_NONE)
+        ++blocked;
+    }
   }
   return blocked == 0 ? ISOLATED_PENALTY : blocked >= CROWDED_FROM ? blocked - CROWDED_OFFSET : 0;
 }

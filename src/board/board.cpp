@@ -1,21 +1,11 @@
 #include "board/board.h"
 
-#include "board/patterns.h"
 #include "engine_state.h"
 
 int sideToMove() { return engine.board.stoneCount % 2 == 0 ? 1 : -1; }
 
 bool exactMode(int colour) {
   return engine.board.exactFiveRule != 0 || (engine.board.renjuRule != 0 && colour == 1);
-}
-
-void clearWindow() {
-  BoardState& b = engine.board;
-  const int n = b.windowSize;
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) b.board[boardIndex(r, c)] = 0;
-  b.stoneCount = 0;
-  invalidatePatterns();
 }
 
 void buildLineArrays(LineArrays& out) {
@@ -52,4 +42,16 @@ int extractLineThrough(const LineArrays& lines, int direction, int r, int c, Lin
 void setLinePoint(LineArrays& lines, int r, int c, int colour) {
   const int n = engine.board.windowSize;
   for (int d = 0; d < DIRECTIONS; ++d) lines.cells[lineSlot(d, r, c, n)] = colour;
+}
+
+int boardLineThrough(int direction, int r, int c, LineBuffer& out) {
+  const int n = engine.board.windowSize;
+  const int* board = engine.board.board;
+  out.at(-2) = out.at(-1) = OFF_BOARD;
+  for (int q = 0; q < n; ++q) {
+    const WindowPoint p = pointOnLine(direction, r, c, q, n);
+    out.at(q) = inWindow(p.r, p.c, n) ? board[boardIndex(p.r, p.c)] : OFF_BOARD;
+  }
+  out.at(n) = out.at(n + 1) = OFF_BOARD;
+  return linePosition(direction, r, c, n).position;
 }

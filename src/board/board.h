@@ -125,10 +125,6 @@ int sideToMove();
 // A colour needs exactly five (exact mode) under the exactly-five rule, or under Renju for +1.
 bool exactMode(int colour);
 
-// Sets the N x N window of `board` to empty, zeroes `stoneCount`, and refreshes the pattern
-// tables so that they describe the empty window.
-void clearWindow();
-
 // Fills `out` with every line of the window from `board`, OFF_BOARD off the window.
 void buildLineArrays(LineArrays& out);
 
@@ -140,3 +136,7 @@ int extractLineThrough(const LineArrays& lines, int direction, int r, int c, Lin
 
 // Writes colour (or 0 to take a stone back) into the four elements of (r, c).
 void setLinePoint(LineArrays& lines, int r, int c, int colour);
+
+// Line buffer of one direction through (r, c), read straight from `board` (OFF_BOARD off the
+// window); returns the position of (r, c) on the line.
+int boardLineThrough(int direction, int r, int c, LineBuffer& out);

@@ -8,6 +8,7 @@
 #include "board/line_class.h"
 #include "board/renju.h"
 #include "engine_state.h"
+#include "weight_int.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ constexpr int FREE_REACH = 4;
 constexpr int EXACT_REACH = 5;
 
 constexpr uint8_t ALL_DIRECTIONS = (1u << DIRECTIONS) - 1;
+// Colour bits of the values refresh: bit 0 for +1, bit 1 for -1.
+constexpr uint32_t FIRST_COLOUR = 1;
+constexpr uint32_t BOTH_COLOURS = 3;
+// Mark of a point whose values are recomputed from its codes as they stand: a Renju recheck,
+// whose codes are current unless a change marked their directions as well.
+constexpr uint8_t VALUES_ONLY = 1u << DIRECTIONS;
 
 // One step towards increasing line position, per direction: as (row, column) change and as
 // an offset in `board`.
@@ -84,6 +91,32 @@ constexpr int stepsInside(int r, int c, int dr, int dc, int n) {
   return std::min(stepsOnAxis(r, dr, n), stepsOnAxis(c, dc, n));
 }
 
+// Undo log room: an update changes each entry of the tables at most once, except the packed
+// lines, where each changed cell rewrites one half of each of its four lines; so this much free
+// room before an update lets it log without checking. The first search reserves far more than
+// a search path needs, so that the log is not reallocated while the search runs.
+constexpr size_t UPDATE_LOG_BOUND = sizeof(PatternState) / sizeof(int) + DIRECTIONS * MAX_POINTS;
+constexpr size_t UNDO_RESERVE = 1 << 16;
+
+int* patternInts() { return reinterpret_cast<int*>(&engine.patterns); }
+
+// Makes room for the changes of one update, when a search is logging them.
+void ensureUndoRoom() {
+  PatternUndo& undo = engine.patternUndo;
+  if (undo.openSearches > 0 && undo.room.size() - undo.size < UPDATE_LOG_BOUND)
+    undo.room.resize(std::max(2 * undo.room.size(), undo.size + UPDATE_LOG_BOUND));
+}
+
+// Every write to the pattern tables goes through here: an unchanged value is left alone, and a
+// change made during a search is logged with the old value (room made by ensureUndoRoom).
+inline void setPatternEntry(int& slot, int value) {
+  if (slot == value) return;
+  PatternUndo& undo = engine.patternUndo;
+  if (undo.openSearches > 0)
+    undo.room.data()[undo.size++] = {static_cast<int32_t>(&slot - patternInts()), slot};
+  slot = value;
+}
+
 // Marks of one update: bit d of at[r][c] asks for direction d of (r, c) to be recomputed.
 // Bit c of columns[r] says that at[r][c] holds marks of this update; other entries are stale,
 // so nothing has to be cleared beyond the column masks.
@@ -143,12 +176,13 @@ void markAroundChange(const BoardState& b, int r, int c, int reach, Marks& marks
   }
 }
 
-// Pair index and threat level of (r, c) for both colours from its direction codes; under Renju
-// the values of a point forbidden to +1 become 0.
-void storePointValues(int r, int c, RenjuLines& renju) {
+// Pair index and threat level of (r, c) from its direction codes, for the colours whose bits
+// are set in `colours`; under Renju the values of a point forbidden to +1 become 0.
+void storePointValues(int r, int c, uint32_t colours, RenjuLines& renju) {
   PatternState& ps = engine.patterns;
   const bool renjuRule = engine.board.renjuRule != 0;
   for (int ci = 0; ci < 2; ++ci) {
+    if ((colours & (1u << ci)) == 0) continue;
     const int* codes = ps.patternCode[ci][r][c];
     const uint32_t t0 = CODE_TRAITS.at[traitsIndex(codes[0])];
     const uint32_t t1 = CODE_TRAITS.at[traitsIndex(codes[1])];
@@ -182,8 +216,8 @@ void storePointValues(int r, int c, RenjuLines& renju) {
         }
       }
     }
-    ps.pointPair[ci][r][c] = pair;
-    ps.threatLevel[ci][r][c] = threat;
+    setPatternEntry(ps.pointPair[ci][r][c], pair);
+    setPatternEntry(ps.threatLevel[ci][r][c], threat);
   }
 }
 
@@ -195,19 +229,22 @@ struct ColourScan {
   uint8_t bits[2];
 };
 
-// The five cells of one side packed two bits each, nearest cell lowest: 0 empty, 1 a +1 stone,
-// 3 a -1 stone (the low bits of the cell value), 2 outside the window.
+// The five cells of one side as they lie in a packed line (two bits each, the lower line
+// position lower): 0 empty, 1 a +1 stone, 3 a -1 stone, 2 outside the window.
 constexpr int SIDE_CELL_BITS = 2;
-constexpr int SIDE_KEYS = 1 << (SIDE_CELL_BITS * CLASSIFIER_REACH);
-constexpr int CELL_OUTSIDE = 2;
+constexpr int SIDE_KEY_BITS = SIDE_CELL_BITS * CLASSIFIER_REACH;
+constexpr int SIDE_KEYS = 1 << SIDE_KEY_BITS;
+constexpr uint64_t SIDE_KEY_MASK = SIDE_KEYS - 1;
 constexpr int CELL_MASK = 3;
+static_assert(PACKED_OUTSIDE_HALF == static_cast<int>(0xAAAAAAAAu) && (0xAAAAAAAAu & CELL_MASK) == 2);
 
 struct SideScanTable {
   ColourScan at[SIDE_KEYS];
 };
 
 // The classifier's scan of one side for both colours: a cell is free for a colour when it is
-// empty or holds that colour; the first cell that is not ends that colour's scan.
+// empty or holds that colour; the first cell that is not ends that colour's scan. The right
+// side's key holds the nearest cell lowest, the left side's the nearest cell highest.
 constexpr SideScanTable makeSideScans(bool nearestHigh) {
   SideScanTable t{};
   for (int key = 0; key < SIDE_KEYS; ++key)
@@ -215,7 +252,8 @@ constexpr SideScanTable makeSideScans(bool nearestHigh) {
       const int own = ci == 0 ? 1 : 3;
       int free = 0, bits = 0;
       for (int k = 0; k < CLASSIFIER_REACH; ++k) {
-        const int cell = (key >> (SIDE_CELL_BITS * k)) & CELL_MASK;
+        const int slot = nearestHigh ? k : CLASSIFIER_REACH - 1 - k;  // k-th nearest cell
+        const int cell = (key >> (SIDE_CELL_BITS * slot)) & CELL_MASK;
         if (cell != 0 && cell != own) break;
         const int stone = cell == own ? 1 : 0;
         bits = nearestHigh ? bits * 2 + stone : bits | stone << k;
@@ -229,41 +267,59 @@ constexpr SideScanTable makeSideScans(bool nearestHigh) {
 inline constexpr SideScanTable RIGHT_SCANS = makeSideScans(true);
 inline constexpr SideScanTable LEFT_SCANS = makeSideScans(false);
 
-// Packs the cells of one side, `limit` of them inside the window.
-inline int sideKey(const int* point, int step, int limit) {
-  int key = 0;
-  for (int k = 0; k < CLASSIFIER_REACH; ++k) {
-    const int cell = k < limit ? point[(k + 1) * step] & CELL_MASK : CELL_OUTSIDE;
-    key |= cell << (SIDE_CELL_BITS * k);
-  }
-  return key;
+// The packed cells of one line as one word.
+inline uint64_t packedLine(const PatternState& ps, int direction, int line) {
+  const int* half = ps.lineCells[direction][line];
+  return static_cast<uint32_t>(half[0]) | static_cast<uint64_t>(static_cast<uint32_t>(half[1])) << 32;
 }
 
-}  // namespace
+// Bit of line position p in a packed line.
+constexpr int packedShift(int p) { return SIDE_CELL_BITS * (p + LINE_CELL_MARGIN); }
 
-void updatePointDirection(int r, int c, int direction) {
+// Writes the colour v of (r, c) into the four packed lines through it.
+void packCell(int r, int c, int v, int n) {
+  PatternState& ps = engine.patterns;
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    const LinePosition lp = linePosition(d, r, c, n);
+    const int shift = packedShift(lp.position);
+    const uint64_t word = (packedLine(ps, d, lp.line) & ~(uint64_t{CELL_MASK} << shift)) |
+                          static_cast<uint64_t>(v & CELL_MASK) << shift;
+    int* half = ps.lineCells[d][lp.line];
+    setPatternEntry(half[0], static_cast<int>(static_cast<uint32_t>(word)));
+    setPatternEntry(half[1], static_cast<int>(static_cast<uint32_t>(word >> 32)));
+  }
+}
+
+// Pattern codes of both colours in one direction of the empty point (r, c); returns bit ci set
+// when the code of colour index ci changed.
+uint32_t classifyPointDirection(int r, int c, int direction) {
   const BoardState& b = engine.board;
-  const int n = b.windowSize;
-  const int* point = &b.board[boardIndex(r, c)];
-  const int step = STEP_CELL[direction];
-  // Window cells the classifier may read on either side; further out the line is blocked.
-  const int before = std::min(CLASSIFIER_REACH, stepsInside(r, c, -STEP_R[direction], -STEP_C[direction], n));
-  const int after = std::min(CLASSIFIER_REACH, stepsInside(r, c, STEP_R[direction], STEP_C[direction], n));
+  const LinePosition lp = linePosition(direction, r, c, b.windowSize);
+  const uint64_t line = packedLine(engine.patterns, direction, lp.line);
+  const int shift = packedShift(lp.position);
 
-  // The classifier's scans for a stone of either colour on the point, straight from the board:
-  // the cells of each side are packed into a key, and a table holds both colours' scans.
-  const ColourScan& right = RIGHT_SCANS.at[sideKey(point, step, after)];
-  const ColourScan& left = LEFT_SCANS.at[sideKey(point, -step, before)];
+  // The classifier's scans for a stone of either colour on the point: the five cells of each
+  // side, read from the packed line, index a table that holds both colours' scans.
+  const ColourScan& right = RIGHT_SCANS.at[(line >> (shift + SIDE_CELL_BITS)) & SIDE_KEY_MASK];
+  const ColourScan& left = LEFT_SCANS.at[(line >> (shift - SIDE_KEY_BITS)) & SIDE_KEY_MASK];
   // Exact mode: under the exactly-five rule for both colours, under Renju for +1 only.
   const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
+  uint32_t changed = 0;
   for (int ci = 0; ci < 2; ++ci) {
     const int d = right.free[ci], f = left.free[ci];
-    engine.patterns.patternCode[ci][r][c][direction] =
-        lineClassCode(exact[ci], f, d, (left.bits[ci] << d) | right.bits[ci]);
+    int& code = engine.patterns.patternCode[ci][r][c][direction];
+    const int fresh = lineClassCode(exact[ci], f, d, (left.bits[ci] << d) | right.bits[ci]);
+    changed |= static_cast<uint32_t>(code != fresh) << ci;
+    setPatternEntry(code, fresh);
   }
+  return changed;
 }
 
-void updatePatterns() {
+// The update behind updatePatterns. Values are a function of the codes, so a colour none of
+// whose codes changed keeps its values, except where they rest on more than the codes: under
+// Renju the values of +1 (forbidden points), and in a full recomputation (`allValues`), which
+// must not trust values left by another window or rule.
+void refreshPatterns(bool allValues) {
   const BoardState& b = engine.board;
   PatternState& ps = engine.patterns;
   RenjuRecheck& recheck = engine.recheck;
@@ -272,17 +328,23 @@ void updatePatterns() {
   // 1. Reach of a change.
   const int reach = (b.exactFiveRule != 0 || b.renjuRule != 0) ? EXACT_REACH : FREE_REACH;
 
-  // 2. No marks yet.
+  // 2. No marks yet; room in the undo log.
+  ensureUndoRoom();
   Marks marks;
   std::memset(marks.columns, 0, sizeof marks.columns);
 
-  // 3. Changed cells, found row by row against the snapshot, mark what can see them.
+  // 3. Changed cells, found row by row against the snapshot, mark what can see them; the
+  //    snapshot takes the new value at once (nothing below reads it).
   for (int r = 0; r < n; ++r) {
     const int* row = &b.board[boardIndex(r, 0)];
-    const int* seen = ps.lastBoard[r];
+    int* seen = ps.lastBoard[r];
     if (std::memcmp(row, seen, static_cast<size_t>(n) * sizeof(int)) == 0) continue;
     for (int c = 0; c < n; ++c)
-      if (row[c] != seen[c]) markAroundChange(b, r, c, reach, marks);
+      if (row[c] != seen[c]) {
+        markAroundChange(b, r, c, reach, marks);
+        setPatternEntry(seen[c], row[c]);
+        packCell(r, c, row[c], n);
+      }
   }
 
   // 4. Renju: every point that had two threes is tested again.
@@ -295,39 +357,83 @@ void updatePatterns() {
     for (const int p : recheck.pending) {
       const int r = p % RECHECK_STRIDE;
       const int c = p / RECHECK_STRIDE;
-      if (r < n && c < n) marks.mark(r, c, ALL_DIRECTIONS);
+      if (r < n && c < n) marks.mark(r, c, VALUES_ONLY);
     }
   }
 
-  // 5. Recompute the marked directions of empty points, row by row, and refresh the snapshot.
+  // 5. Recompute the marked directions of empty points, row by row.
+  const uint32_t alwaysRefreshed = allValues ? BOTH_COLOURS : b.renjuRule != 0 ? FIRST_COLOUR : 0;
   RenjuLines renju;
   renju.built = false;
   for (int r = 0; r < n; ++r) {
     uint32_t columns = marks.columns[r];
     if (columns == 0) continue;
     const int* row = &b.board[boardIndex(r, 0)];
-    std::memcpy(ps.lastBoard[r], row, static_cast<size_t>(n) * sizeof(int));
     for (; columns != 0; columns &= columns - 1) {
       const int c = std::countr_zero(columns);
       if (row[c] != 0) continue;
       const uint8_t bits = marks.at[r][c];
+      uint32_t changed = alwaysRefreshed;
       for (int d = 0; d < DIRECTIONS; ++d)
-        if (bits & (1u << d)) updatePointDirection(r, c, d);
-      // 6. Point values for both colours.
-      storePointValues(r, c, renju);
+        if (bits & (1u << d)) changed |= classifyPointDirection(r, c, d);
+      // 6. Point values of the colours whose codes changed.
+      storePointValues(r, c, changed, renju);
     }
   }
+}
+
+}  // namespace
+
+void updatePatterns() { refreshPatterns(false); }
+
+void openPatternUndo() {
+  PatternUndo& undo = engine.patternUndo;
+  if (undo.openSearches++ > 0) return;
+  undo.size = 0;
+  if (undo.room.size() < UNDO_RESERVE) undo.room.resize(UNDO_RESERVE);
+}
+
+void closePatternUndo() { --engine.patternUndo.openSearches; }
+
+void undoPatternsTo(int mark) {
+  PatternUndo& undo = engine.patternUndo;
+  const PatternUndo::Entry* log = undo.room.data();
+  int* ints = patternInts();
+  // Newest first, so that an entry changed twice ends with its oldest value.
+  for (size_t i = undo.size; i > static_cast<size_t>(mark); --i) ints[log[i - 1].offset] = log[i - 1].old;
+  undo.size = static_cast<size_t>(mark);
 }
 
 void invalidatePatterns() {
   const BoardState& b = engine.board;
   PatternState& ps = engine.patterns;
   const int n = b.windowSize;
-  // A snapshot value that differs from every cell forces a full recomputation.
+  // Every line cell reads as outside until the update below writes the window's cells; a
+  // snapshot value that differs from every cell forces that full recomputation.
+  ensureUndoRoom();
+  for (auto& direction : ps.lineCells)
+    for (auto& line : direction)
+      for (int& half : line) setPatternEntry(half, PACKED_OUTSIDE_HALF);
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const int v = b.board[boardIndex(r, c)];
-      ps.lastBoard[r][c] = v == 0 ? 1 : v == 1 ? -1 : 0;
+      setPatternEntry(ps.lastBoard[r][c], v == 0 ? 1 : v == 1 ? -1 : 0);
     }
-  updatePatterns();
+  refreshPatterns(true);
+}
+
+void clearWindow() {
+  BoardState& b = engine.board;
+  const int n = b.windowSize;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) b.board[boardIndex(r, c)] = 0;
+  b.stoneCount = 0;
+  invalidatePatterns();
+}
+
+int moveScoreAt(int mover, int r, int c) {
+  const double* params = engine.settings.params;
+  const PatternState& pt = engine.patterns;
+  return weightInt(params[ORDER_WEIGHT_OWN + pt.pointPair[colourIndex(mover)][r][c]] +
+                   params[ORDER_WEIGHT_OPP + pt.pointPair[colourIndex(-mover)][r][c]]);
 }

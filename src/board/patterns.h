@@ -1,6 +1,8 @@
 #pragma once
 // Per-point pattern tables of both colours, kept current incrementally by `updatePatterns`.
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "board/board.h"
@@ -28,15 +30,37 @@ inline constexpr PairIndexTable PAIR_INDEX = makePairIndex();
 // Colour index: 0 for +1, 1 for -1.
 constexpr int colourIndex(int colour) { return colour == 1 ? 0 : 1; }
 
-// One plain block of 5200 ints: copied whole to save and restore the tables.
+// The cells of every line of the window, as the last update saw them, packed two bits each:
+// 0 empty, 1 a +1 stone, 3 a -1 stone (the low bits of the colour), 2 outside the window.
+// Line position p sits at bits 2 (p + LINE_CELL_MARGIN) of a 64-bit word kept as two ints
+// (low half first); the margins on both sides read as outside.
+inline constexpr int LINE_CELL_MARGIN = 5;
+inline constexpr int LINE_COUNT = 2 * MAX_SIDE - 1;  // lines per direction, diagonals included
+inline constexpr int PACKED_OUTSIDE_HALF = static_cast<int>(0xAAAAAAAAu);  // every cell outside
+
+// One plain block of ints, restored through the undo log.
 // Values are meaningful for empty points only.
 struct PatternState {
   int lastBoard[MAX_SIDE][MAX_SIDE];                      // the board as the last update saw it
   int patternCode[2][MAX_SIDE][MAX_SIDE][DIRECTIONS];     // colour index, r, c, direction
   int pointPair[2][MAX_SIDE][MAX_SIDE];                   // 0..91; 0 when forbidden to +1
   int threatLevel[2][MAX_SIDE][MAX_SIDE];                 // 0, 3, 4, 5, 6; 0 when forbidden
+  int lineCells[DIRECTIONS][LINE_COUNT][2];               // lastBoard packed by line, see above
 };
-static_assert(sizeof(PatternState) == 5200 * sizeof(int));
+static_assert(sizeof(PatternState) == (5200 + DIRECTIONS * LINE_COUNT * 2) * sizeof(int));
+
+// The undo log of the pattern tables: while a search runs, every entry an update changes is
+// logged with its old value, so that a node puts the tables back as it found them by undoing
+// its own changes instead of copying the tables. Outside a search nothing is logged.
+struct PatternUndo {
+  struct Entry {
+    int32_t offset;  // element of PatternState, read as a plain array of ints
+    int32_t old;
+  };
+  std::vector<Entry> room;  // storage: the first `size` entries are the log
+  size_t size;
+  int openSearches;  // nesting of the searches under way; the log records while it is positive
+};
 
 // +1 points with two or more threes at the last update (encoded c * 20 + r); under Renju they
 // are tested again at every update. Kept outside PatternState on purpose.
@@ -45,6 +69,21 @@ struct RenjuRecheck {
   std::vector<int> pending;  // working copy of the previous list during an update
 };
 
-void updatePointDirection(int r, int c, int direction);
+// A search opens the log as it starts (the outermost one empties it) and closes it as it ends.
+void openPatternUndo();
+void closePatternUndo();
+
+// The current end of the log, and undoing every change logged since such a mark.
+inline int patternUndoMark(const PatternUndo& undo) { return static_cast<int>(undo.size); }
+void undoPatternsTo(int mark);
+
 void updatePatterns();
 void invalidatePatterns();
+
+// Sets the N x N window of `board` to empty, zeroes `stoneCount`, and refreshes the pattern
+// tables so that they describe the empty window.
+void clearWindow();
+
+// Move score of the empty point (r, c) for the side to move `mover`: own and opposing
+// ordering weights of the two pair indexes, truncated.
+int moveScoreAt(int mover, int r, int c);

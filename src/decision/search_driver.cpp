@@ -8,9 +8,9 @@
 #include "AI/trans_table.h"
 #include "board/patterns.h"
 #include "board/renju.h"
+#include "control/stop.h"
 #include "decision/quick_move.h"
 #include "engine_state.h"
-#include "protocol/think_control.h"
 #include "threat/vcf.h"
 
 namespace {

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
+#include "control/output.h"
+#include "decision/think_thread.h"
 #include "engine_state.h"
-#include "protocol/command_loop.h"
 
 namespace {
 

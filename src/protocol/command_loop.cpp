@@ -1,6 +1,5 @@
 #include "protocol/command_loop.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -9,21 +8,10 @@
 
 #include "AI/trans_table.h"
 #include "decision/think_driver.h"
+#include "decision/think_thread.h"
 #include "engine_state.h"
 #include "protocol/forbid_report.h"
 #include "protocol/line_scanner.h"
-
-std::mutex outputMutex;
-
-void reply(const char* format, ...) {
-  std::lock_guard<std::mutex> lock(outputMutex);
-  va_list arguments;
-  va_start(arguments, format);
-  std::vprintf(format, arguments);
-  va_end(arguments);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 bool orderBoardStones(const BoardStone* stones, int count, GameRecord& game) {
   int ownCount = 0;

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <mutex>
 
+#include "control/output.h"
 #include "protocol/game_record.h"
 
 inline constexpr const char* ENGINE_NAME = "Zembrik";
@@ -14,14 +14,6 @@ inline constexpr const char* ENGINE_VERSION = "5.1.3";
 // A protocol line holds at most this many characters (newline not counted); longer lines are
 // refused whole.
 inline constexpr int MAX_LINE_LENGTH = 998;
-
-// Held while one whole line is written to standard output, so that the command loop's replies
-// and the think thread's move never mix; the think thread also holds it while it lowers
-// `thinking`, so that whoever sees the flag lowered finds the move printed once it gets the lock.
-extern std::mutex outputMutex;
-
-// Prints one line (the format has no newline; one is added) and flushes, under outputMutex.
-void reply(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // One stone line of a BOARD block.
 struct BoardStone {

@@ -4,8 +4,8 @@
 
 #include "board/renju.h"
 #include "board/threats.h"
+#include "control/stop.h"
 #include "engine_state.h"
-#include "protocol/think_control.h"
 #include "threat/scanners.h"
 
 namespace {

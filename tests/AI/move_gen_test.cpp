@@ -48,7 +48,7 @@ TEST_F(MoveGenTest, NeighbourhoodOfALoneStone) {
   build();
   std::set<std::pair<int, int>> near;
   for (int j = 0; j < 225; ++j)
-    if (frame.near[j]) near.insert({j % 15 - 7, j / 15 - 7});
+    if (nearStone(frame, j % 15, j / 15)) near.insert({j % 15 - 7, j / 15 - 7});
   EXPECT_EQ(near.size(), 32u);
   for (const auto& [dr, dc] : near) {
     const int a = std::abs(dr), b = std::abs(dc);
@@ -62,7 +62,7 @@ TEST_F(MoveGenTest, NeighbourhoodOfALoneStone) {
   build();
   std::set<std::pair<int, int>> corner;
   for (int j = 0; j < 225; ++j)
-    if (frame.near[j]) corner.insert({j % 15, j / 15});
+    if (nearStone(frame, j % 15, j / 15)) corner.insert({j % 15, j / 15});
   const std::set<std::pair<int, int>> expected = {{0, 1}, {1, 0}, {1, 1}, {0, 2}, {1, 2}, {2, 0},
                                                   {2, 1}, {2, 2}, {0, 3}, {3, 0}, {3, 3}};
   EXPECT_EQ(corner, expected);
@@ -78,7 +78,7 @@ TEST_F(MoveGenTest, ListHoldsPositivelyScoredNearPointsKeyedByScore) {
   ASSERT_GT(frame.count, 0);
   for (int j = 0; j < 225; ++j) {
     const int r = j % 15, c = j / 15;
-    const bool candidate = frame.near[j] && rows[r][c] == '.' && moveScoreAt(-1, r, c) > 0;
+    const bool candidate = nearStone(frame, r, c) && rows[r][c] == '.' && moveScoreAt(-1, r, c) > 0;
     ASSERT_EQ(listed(j) >= 0, candidate) << r << "," << c;
     if (candidate) {
       EXPECT_EQ(frame.listKey[listed(j)], moveScoreAt(-1, r, c) - LIST_BASE);

@@ -3,10 +3,11 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "control/stop.h"
 #include "decision/think_driver.h"
+#include "decision/think_thread.h"
 #include "engine_state.h"
 #include "protocol/settings.h"
-#include "protocol/think_control.h"
 
 // Openings, middle games and tactical positions under all three rule sets on 15 and 20 boards.
 // The "game" positions are prefixes of engine self-play games at a small node limit, frozen

@@ -1,4 +1,4 @@
-// The time budget, the timer thread and the stop state, run in-process.
+// The timer thread and the timed move decision, run in-process.
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 #include <limits>
 #include <thread>
 
+#include "control/stop.h"
+#include "decision/think_thread.h"
 #include "engine_state.h"
-#include "protocol/think_control.h"
 
 namespace {
 
@@ -45,64 +46,6 @@ class Timer : public ::testing::Test {
   std::thread timer;
   int64_t startMs = 0;
 };
-
-TEST(TimeBudget, FollowsTheFormula) {
-  struct Case {
-    int64_t timeLeft, timeoutTurn, divisor, budget;
-  };
-  const Case cases[] = {
-      {60000, 5000, BUDGET_DIVISOR, 3900},
-      {99999999, 200, BUDGET_DIVISOR, 100},
-      {DEFAULT_TIME_LEFT, DEFAULT_TIMEOUT_TURN, BUDGET_DIVISOR, 1999900},
-      {60000, 5000, UNSETTLED_BUDGET_DIVISOR, 4900},   // 8571 capped by the turn limit
-      {14000, 5000, UNSETTLED_BUDGET_DIVISOR, 1900},
-      {0, 5000, BUDGET_DIVISOR, -100},
-      {-29, 5000, BUDGET_DIVISOR, -101},               // division truncates toward zero
-      {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min(), BUDGET_DIVISOR,
-       std::numeric_limits<int64_t>::min()},           // saturates instead of overflowing
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(timeBudget(c.timeLeft, c.timeoutTurn, c.divisor), c.budget)
-        << c.timeLeft << " " << c.timeoutTurn << " /" << c.divisor;
-  }
-}
-
-TEST(TimeBudget, MoveDeadlineReadsTheSettings) {
-  engine.settings.timeLeft = 60000;
-  engine.settings.timeoutTurn = 5000;
-  setMoveDeadline(BUDGET_DIVISOR);
-  EXPECT_EQ(engine.stop.moveDeadline.load(), 3900);
-  setMoveDeadline(UNSETTLED_BUDGET_DIVISOR);
-  EXPECT_EQ(engine.stop.moveDeadline.load(), 4900);
-}
-
-TEST(StopState, RequestsOnlyTurnRunningIntoRequested) {
-  resetStopState();
-  EXPECT_EQ(engine.stop.stopState.load(), STOP_RUNNING);
-  requestStop();
-  EXPECT_EQ(engine.stop.stopState.load(), STOP_REQUESTED);
-  requestStop();
-  EXPECT_EQ(engine.stop.stopState.load(), STOP_REQUESTED);
-  engine.stop.stopState.store(STOP_TIMER_ENDED);
-  requestStop();  // the budget already ran out: nothing to wait for
-  EXPECT_EQ(engine.stop.stopState.load(), STOP_TIMER_ENDED);
-  resetStopState();
-  EXPECT_EQ(engine.stop.stopState.load(), STOP_RUNNING);
-}
-
-TEST(StopState, SearchesUnwindOnAStopAndWhileAborted) {
-  engine.stop.searchAborted.store(false);
-  resetStopState();
-  EXPECT_FALSE(searchMustStop());
-  EXPECT_FALSE(engine.stop.searchAborted.load());
-  requestStop();
-  EXPECT_TRUE(searchMustStop());
-  EXPECT_TRUE(engine.stop.searchAborted.load());
-  resetStopState();
-  EXPECT_TRUE(searchMustStop());  // still aborted until the search driver lowers the flag
-  engine.stop.searchAborted.store(false);
-  EXPECT_FALSE(searchMustStop());
-}
 
 TEST_F(Timer, EndsWhenTheBudgetIsSpentAfterRaisingThirdUsed) {
   start(600);

@@ -1,6 +1,7 @@
 #pragma once
-// The threads of a think and the shared stop machinery: the time budget, the timer thread and
-// the stop state through which the timer, YXSTOP and the node limit end a think.
+// The stop machinery shared by the threads of a think: the clock, the time budget and the stop
+// state through which the timer, YXSTOP and the node limit end a think. Every search reads it;
+// it calls nothing above itself.
 
 #include <atomic>
 #include <cstddef>
@@ -48,16 +49,8 @@ void requestStop();
 // Resets the stop state (called by the command loop as it starts a think).
 void resetStopState();
 
-// Body of the timer thread: polls every millisecond until the stop state leaves 0 or the budget
-// is spent, raising `thirdUsed` after a third of it; then sets the stop state to 2.
-void timerMain();
-
-// Starts `body` on a new detached thread with at least `stackBytes` of stack; false when the
-// system refuses a thread.
-bool startDetachedThread(void (*body)());
-
-// Starts the timer, runs the move decision, makes sure the timer has ended; returns the point.
-int runWithTimer();
+// 0 -> 2 or 1 -> 2 under the mutex; only the timer (or its stand-in) ends a think's stop cycle.
+void markTimerEnded();
 
 // True when a search must unwind now: reads the stop state without a lock and raises
 // `searchAborted` on a stop; also true while `searchAborted` is raised.

@@ -1,0 +1,13 @@
+#pragma once
+// The threads of a think: the detached think and timer threads and the timed move decision.
+// The timer ends a think through the stop state of `control/stop`.
+
+// Body of the timer thread: polls every millisecond until the stop state leaves 0 or the budget
+// is spent, raising `thirdUsed` after a third of it; then sets the stop state to 2.
+void timerMain();
+
+// Starts `body` on a new detached thread; false when the system refuses a thread.
+bool startDetachedThread(void (*body)());
+
+// Starts the timer, runs the move decision, makes sure the timer has ended; returns the point.
+int runWithTimer();
