@@ -74,7 +74,7 @@ TEST(ArenaGame, EveryEnding) {
     setup.turnMs = 200;
     // Short for the hung engine, generous for the others on a loaded machine.
     setup.graceMs = c.ending == Ending::NoReply ? 300 : 5000;
-    const EngineSpec black{"black", c.black}, white{"white", c.white};
+    const EngineCommand black{"black", c.black}, white{"white", c.white};
     const GameResult r = playGame(setup, black, white, {});
     EXPECT_EQ(r.winner, c.winner) << c.what << ": " << r.detail;
     EXPECT_EQ(r.ending, c.ending) << c.what << ": " << r.detail;

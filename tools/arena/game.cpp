@@ -20,7 +20,7 @@ constexpr double START_PREFIX_SHARE = 0.5;  // restarts that also send START and
 
 // One engine's side of the game.
 struct Seat {
-  const EngineSpec* spec;
+  const EngineCommand* engine;
   int colour;
   std::unique_ptr<EnginePipe> pipe;
   std::FILE* dialogue = nullptr;
@@ -73,21 +73,21 @@ std::string sgfEscape(const std::string& text) {
 
 class Referee {
  public:
-  Referee(const GameSetup& setup, const EngineSpec& black, const EngineSpec& white,
+  Referee(const GameSetup& setup, const EngineCommand& black, const EngineCommand& white,
           const GameLogs& logs)
       : setup_(setup), random_(setup.seed) {
     board_.size = setup.size;
     board_.rule = setup.rule;
-    seats_[0].spec = &black;
+    seats_[0].engine = &black;
     seats_[0].colour = BLACK;
-    seats_[1].spec = &white;
+    seats_[1].engine = &white;
     seats_[1].colour = WHITE;
     const std::string* dialogues[2] = {&logs.blackDialogue, &logs.whiteDialogue};
     const std::string* errors[2] = {&logs.blackErrors, &logs.whiteErrors};
     for (int i = 0; i < 2; ++i) {
       errorPaths_[i] = *errors[i];
       if (!dialogues[i]->empty()) seats_[i].dialogue = std::fopen(dialogues[i]->c_str(), "w");
-      seats_[i].pipe = std::make_unique<EnginePipe>(seats_[i].spec->command, *errors[i]);
+      seats_[i].pipe = std::make_unique<EnginePipe>(seats_[i].engine->command, *errors[i]);
       seats_[i].timeLeft = setup.matchMs;
     }
   }
@@ -125,7 +125,7 @@ class Referee {
 
   void lose(const Seat& seat, Ending ending, const std::string& detail) {
     decide(opponent(seat.colour), ending,
-           seat.spec->name + " (" + (seat.colour == BLACK ? "black" : "white") + ") " + detail);
+           seat.engine->name + " (" + (seat.colour == BLACK ? "black" : "white") + ") " + detail);
   }
 
   // The engine died: a crash, told apart from a kill of our own.
@@ -372,12 +372,12 @@ std::string openingFault(int size, Rule rule, const std::vector<Point>& opening)
   return {};
 }
 
-GameResult playGame(const GameSetup& setup, const EngineSpec& black, const EngineSpec& white,
+GameResult playGame(const GameSetup& setup, const EngineCommand& black, const EngineCommand& white,
                     const GameLogs& logs) {
   return Referee(setup, black, white, logs).play();
 }
 
-std::string gameSgf(const GameSetup& setup, const EngineSpec& black, const EngineSpec& white,
+std::string gameSgf(const GameSetup& setup, const EngineCommand& black, const EngineCommand& white,
                     const GameResult& result, const std::string& title) {
   std::string out = "(;GM[4]FF[4]CA[UTF-8]AP[zembrik-arena]SZ[" + std::to_string(setup.size) + "]";
   out += "RU[" + std::string(ruleName(setup.rule)) + "]";

@@ -16,7 +16,7 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
-struct EngineSpec {
+struct EngineCommand {
   std::string name;
   std::string command;
 };
@@ -84,11 +84,11 @@ struct GameLogs {
   std::string blackErrors, whiteErrors;
 };
 
-GameResult playGame(const GameSetup& setup, const EngineSpec& black, const EngineSpec& white,
+GameResult playGame(const GameSetup& setup, const EngineCommand& black, const EngineCommand& white,
                     const GameLogs& logs);
 
 // The game as SGF (game 4, FF 4): players, size, rule, result and a comment on how it ended.
-std::string gameSgf(const GameSetup& setup, const EngineSpec& black, const EngineSpec& white,
+std::string gameSgf(const GameSetup& setup, const EngineCommand& black, const EngineCommand& white,
                     const GameResult& result, const std::string& title);
 
 // Parses "x,y" exactly (two non-negative decimal numbers and one comma).

@@ -148,8 +148,8 @@ int runSeries(const SeriesOptions& options) {
       if (index >= total || stop || interrupted) return;
       bool firstIsBlack = true;
       const GameSetup setup = gameSetupFor(options, index, firstIsBlack);
-      const EngineSpec& black = firstIsBlack ? options.first : options.second;
-      const EngineSpec& white = firstIsBlack ? options.second : options.first;
+      const EngineCommand& black = firstIsBlack ? options.first : options.second;
+      const EngineCommand& white = firstIsBlack ? options.second : options.first;
       const std::string stem = gameStem(options.outDir, index);
       GameLogs logs;
       if (options.logs != LogKeeping::None) {

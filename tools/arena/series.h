@@ -27,7 +27,7 @@ struct SoakRanges {
 enum class LogKeeping { All, Faults, None };
 
 struct SeriesOptions {
-  EngineSpec first, second;
+  EngineCommand first, second;
   GameSetup base;  // size, rule, clocks, INFO values, grace of every game (soak: the defaults)
   std::vector<std::vector<Point>> openings;  // each played twice, colours swapped
   int games = 0;                             // 0: twice the openings
