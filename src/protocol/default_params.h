@@ -15,6 +15,7 @@
 
 #include "board/patterns.h"
 #include "protocol/settings.h"
+#include "protocol/tuned_weights.h"
 
 namespace default_params {
 
@@ -132,6 +133,16 @@ constexpr std::array<double, PARAM_COUNT> build() {
   opp[pairOf(9, 9)] = ORDER_OPP_TWO_THREES[2];
   for (int k = 0; k < 15; ++k) opp[pairOf(10, 8) + k] = ORDER_OPP_STRONG[k];
   for (int k = pairOf(12, 0); k < PAIR_COUNT; ++k) opp[k] = ORDER_OPP_FIVE;
+
+  // Tuned entries replace the derived ones; an evaluation weight below 64 is one weight for
+  // both tables (except the two-three pairs, whose side-to-move entries are fixed).
+  for (const TunedEntry& tuned : TUNED_WEIGHTS) {
+    p[tuned.entry] = tuned.value;
+    const int pair = tuned.entry - EVAL_WEIGHT_IDLE;
+    if (tuned.entry < EVAL_WEIGHT_TO_MOVE && pair < pairOf(10, 8) && pair != pairOf(8, 8) &&
+        pair != pairOf(9, 8) && pair != pairOf(9, 9))
+      toMove[pair] = tuned.value;
+  }
 
   p[TEMPO_OFFSET] = TEMPO;
   p[SHAPE_WEIGHT] = SHAPE;

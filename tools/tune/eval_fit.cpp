@@ -15,7 +15,6 @@ inline constexpr int FIRST_STRONG_CLASS = 4;  // classes from the two-stone shap
 inline constexpr int OPEN_FOUR_CLASS = 11;
 inline constexpr int TIED_BELOW = 64;         // pairs whose two table entries are one weight
 inline constexpr int UNTIED[3] = {45, 54, 55};
-inline constexpr int PROJECTION_SWEEPS = 100;
 inline constexpr double ADAM_BETA1 = 0.9, ADAM_BETA2 = 0.999, ADAM_EPSILON = 1e-8;
 inline constexpr double MIN_K = 1e-4, MAX_K = 1.0;
 inline constexpr int K_SEARCH_STEPS = 60;
@@ -138,11 +137,16 @@ std::vector<int> fittedPairs() {
 }
 
 std::vector<std::pair<int, int>> classOrder() {
+  // Each pair (i, j) is below (i + 1, j) and (i, j + 1); listed by the class sum i + j of the
+  // weaker pair, so that every pair comes after the pairs below it.
   std::vector<std::pair<int, int>> order;
-  for (int i = FIRST_STRONG_CLASS; i < OPEN_FOUR_CLASS; ++i)
-    for (int j = 0; j <= i; ++j) order.emplace_back(pairOf(i, j), pairOf(i + 1, j));
-  for (int i = FIRST_STRONG_CLASS + 1; i <= OPEN_FOUR_CLASS; ++i)
-    for (int j = FIRST_STRONG_CLASS; j < i; ++j) order.emplace_back(pairOf(i, j), pairOf(i, j + 1));
+  for (int sum = 0; sum <= 2 * OPEN_FOUR_CLASS; ++sum)
+    for (int i = FIRST_STRONG_CLASS; i <= OPEN_FOUR_CLASS; ++i) {
+      const int j = sum - i;
+      if (j < 0 || j > i) continue;
+      if (i < OPEN_FOUR_CLASS) order.emplace_back(pairOf(i, j), pairOf(i + 1, j));
+      if (j >= FIRST_STRONG_CLASS && j < i) order.emplace_back(pairOf(i, j), pairOf(i, j + 1));
+    }
   return order;
 }
 
@@ -153,20 +157,14 @@ void projectWeights(double* params, const std::vector<int>& pairs) {
     free[p] = true;
     w[p] = std::clamp(w[p], MIN_FITTED_WEIGHT, MAX_FITTED_WEIGHT);
   }
-  // Pool each violated pair of the order (a free weight meets a fixed one where it stands),
-  // sweep after sweep until the order holds.
+  // The class order, without a fixed weight ever moving: in order of class sums, raise each
+  // free stronger weight to the weaker one, then, in reverse, lower each free weaker weight to
+  // the stronger one. Every pair of the order holds afterwards (the fixed weights obey it).
+  for (auto [low, high] : classOrder())
+    if (free[high]) w[high] = std::max(w[high], w[low]);
   const auto order = classOrder();
-  for (int sweep = 0; sweep < PROJECTION_SWEEPS; ++sweep) {
-    bool changed = false;
-    for (auto [low, high] : order) {
-      if (w[low] <= w[high] || (!free[low] && !free[high])) continue;
-      if (free[low] && free[high]) w[low] = w[high] = (w[low] + w[high]) / 2;
-      else if (free[low]) w[low] = w[high];
-      else w[high] = w[low];
-      changed = true;
-    }
-    if (!changed) break;
-  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (free[it->first]) w[it->first] = std::min(w[it->first], w[it->second]);
   for (int p : pairs) setWeight(params, p, w[p]);
 }
 

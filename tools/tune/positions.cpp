@@ -92,7 +92,8 @@ Position describePosition(PositionSet& set, float result, uint32_t gameIndex) {
       ++counts[EVAL_WEIGHT_IDLE + pt.pointPair[colourIndex(s)][r][c]];
       ++counts[EVAL_WEIGHT_TO_MOVE + pt.pointPair[colourIndex(t)][r][c]];
     }
-  Position p{result, shapeTerm(s), gameIndex, static_cast<uint32_t>(set.terms.size()), 0};
+  Position p{result, shapeTerm(s), gameIndex, static_cast<uint16_t>(b.stoneCount),
+             static_cast<uint32_t>(set.terms.size()), 0};
   for (int e = 0; e < EVAL_ENTRIES; ++e)
     if (counts[e] != 0) {
       set.terms.push_back({static_cast<uint8_t>(e), static_cast<int16_t>(counts[e])});

@@ -26,6 +26,7 @@ struct Position {
   float result;        // for the side that has just moved: 1 win, 0.5 draw, 0 loss
   int shape;           // the shape term
   uint32_t game;       // index of the game it comes from
+  uint16_t stones;     // moves of that game on the board
   uint32_t firstTerm;  // its terms are terms[firstTerm .. firstTerm + termCount)
   uint16_t termCount;
 };
