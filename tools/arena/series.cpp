@@ -144,8 +144,9 @@ int runSeries(const SeriesOptions& options) {
 
   auto worker = [&] {
     for (;;) {
+      if (stop || interrupted) return;
       const int index = next.fetch_add(1);
-      if (index >= total || stop || interrupted) return;
+      if (index >= total) return;
       bool firstIsBlack = true;
       const GameSetup setup = gameSetupFor(options, index, firstIsBlack);
       const EngineCommand& black = firstIsBlack ? options.first : options.second;
@@ -238,10 +239,18 @@ int runSeries(const SeriesOptions& options) {
   };
   signal(SIGINT, onInterrupt);
   signal(SIGTERM, onInterrupt);
-  std::vector<std::thread> threads;
-  const int workers = std::max(1, std::min(options.concurrency, total - firstIndex));
-  for (int i = 0; i < workers; ++i) threads.emplace_back(worker);
-  for (std::thread& t : threads) t.join();
+  // A verdict stops new games, but the games under way still count: when they take the tally
+  // back inside the bounds, the test goes on, so the summary's verdict is the final tally's.
+  for (;;) {
+    std::vector<std::thread> threads;
+    const int workers = std::max(1, std::min(options.concurrency, total - next.load()));
+    for (int i = 0; i < workers; ++i) threads.emplace_back(worker);
+    for (std::thread& t : threads) t.join();
+    if (!options.useSprt || interrupted || next.load() >= total ||
+        sprt(tally.score, options.sprt).verdict != SprtVerdict::Continue)
+      break;
+    stop = false;
+  }
 
   // The summary, on standard output and in the output directory.
   Tally& t = tally;
