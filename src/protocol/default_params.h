@@ -4,12 +4,12 @@
 // The four 92-entry tables are indexed by pair index p = i(i+1)/2 + j + 1 of the two best
 // direction classes i >= j of a point (0 = forbidden to the first player under Renju).
 // The decisive entries (64 and above) are structural: the evaluation decodes them from the
-// weighted sum, so they keep their powers of two. The small weights of the other pairs are
-// derived from one value per class: the stronger class i gives a base, the weaker class j
-// adds a smaller bonus, so every table rises with the strength of either class. The base
-// values follow the classes' distance to a five (lone stone < two < three < four) and were
-// fitted so that the few measured entries (the first eight, the two-three pairs, the
-// four-three pairs) fall into line with them.
+// weighted sum, so they keep their powers of two. The other small weights start from a table
+// derived from one value per class (the stronger class i gives a base, the weaker class j adds
+// a smaller bonus, so every table rises with the strength of either class; the base values
+// follow the classes' distance to a five and fall into line with the few measured entries).
+// The tuner then replaced every entry it may change by the numbers in tuned_weights.h,
+// accepted by self-play matches; the derived table stays as the start of that process.
 
 #include <array>
 

@@ -18,7 +18,7 @@
 namespace {
 
 // What `zembrik-bench` prints as "Total nodes" with its default node limit.
-constexpr int64_t BENCH_SIGNATURE = 426456;
+constexpr int64_t BENCH_SIGNATURE = 417096;
 
 const BenchPosition& benchPosition(const std::string& name) {
   for (const BenchPosition& p : benchPositions())
@@ -68,15 +68,15 @@ TEST(MoveDecision, IsTheSameOnEveryRunAndPinned) {
   };
   const Case cases[] = {
       // Searches that end on a decided score before the node limit.
-      {"opening-9 exact", 20000, 1, {5, 6, 1061, 19996}},
-      {"game2-36 renju", 20000, 1, {8, 8, 6207, 19978}},
-      {"game6-12 free", 20000, 1, {5, 8, 12316, 19993}},
+      {"opening-9 exact", 20000, 1, {5, 6, 1190, 19993}},
+      {"game2-36 renju", 20000, 1, {8, 8, 6643, 19978}},
+      {"game6-12 free", 20000, 1, {5, 8, 11048, 19993}},
       // Searches cut by the node limit.
-      {"middle-16 free", 8000, 1, {8, 9, 8000, 178}},
-      {"threat-defence renju", 3000, 1, {6, 7, 3000, -12}},
-      {"game4-27 exact 20", 8000, 1, {11, 7, 8000, -104}},
+      {"middle-16 free", 8000, 1, {8, 9, 8000, 74}},
+      {"threat-defence renju", 3000, 1, {6, 7, 3000, -11}},
+      {"game4-27 exact 20", 8000, 1, {11, 7, 8000, -30}},
       // The cropped window: its own coordinates, mapped back to the board.
-      {"game4-27 exact 20", 8000, 0, {12, 8, 8000, -101}},
+      {"game4-27 exact 20", 8000, 0, {11, 7, 8000, -40}},
   };
   for (const Case& c : cases) {
     const BenchPosition& position = benchPosition(c.position);
