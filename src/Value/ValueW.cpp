@@ -1,6 +1,8 @@
 #include "Value/ValueW.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "board/board.h"
 #include "board/line_class.h"
@@ -118,6 +120,43 @@ bool fourThreeStands(int p, int s, int t) {
   return stands;
 }
 
+// The shape term over the stones: positive when the stones of the side to move, -side,
+// suffer more.
+int shapeTerm(int side) {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
+  const int t = -side;
+  int shape = 0;
+  for (int r = 0; r < n; ++r) {
+    const int* row = &b.board[boardIndex(r, 0)];
+    for (uint32_t stones = static_cast<uint32_t>(engine.patterns.stoneRows[r]); stones != 0;
+         stones &= stones - 1) {
+      const int c = std::countr_zero(stones);
+      const int owner = row[c];
+      shape += owner == t ? stonePenalty(r, c, owner) : -stonePenalty(r, c, owner);
+    }
+  }
+  return shape;
+}
+
+// The ordinary value from the weight difference v and the shape term.
+double ordinaryValue(double v, int shape) {
+  const double* params = engine.settings.params;
+  return v - params[TEMPO_OFFSET] + params[SHAPE_WEIGHT] * shape;
+}
+
+// Bound on how far the row-by-row sums of evaluatePosition can lie from the running totals:
+// half a unit per weight rounded to units (both sums), the rounding of each addition (the
+// points' weight sizes times MAX_POINTS steps of 2^-53) and of the final difference; doubled,
+// so that the rounding of this sum itself cannot matter.
+constexpr double TOTAL_UNIT = 1.0 / WEIGHT_TOTAL_SCALE;
+constexpr double ADDITION_ROUNDING = MAX_POINTS * 0x1p-53;
+constexpr double DIFFERENCE_ROUNDING = 0x1p-52;
+double totalsError(double sizes, double difference) {
+  return 2 * (MAX_POINTS * TOTAL_UNIT + (sizes + MAX_POINTS * TOTAL_UNIT) * ADDITION_ROUNDING +
+              std::fabs(difference) * DIFFERENCE_ROUNDING);
+}
+
 }  // namespace
 
 double evaluatePosition(int side) {
@@ -130,30 +169,27 @@ double evaluatePosition(int side) {
   const int s = side, t = -side;
   const int si = colourIndex(s), ti = colourIndex(t);
 
-  // 1. and 2. in one row-major pass: the shape term over the stones (positive when the side to
-  //    move's stones suffer more), the weight sums over the empty points.
-  int shape = 0;
+  // 1. The shape term over the stones.
+  const int shape = shapeTerm(side);
+
+  // 2. The weight sums over the empty points, row by row.
   double idleSum = 0, toMoveSum = 0;
   for (int r = 0; r < n; ++r) {
     const int* row = &b.board[boardIndex(r, 0)];
     const int* idlePairs = pt.pointPair[si][r];
     const int* toMovePairs = pt.pointPair[ti][r];
-    for (int c = 0; c < n; ++c) {
-      const int owner = row[c];
-      if (owner == 0) {
+    for (int c = 0; c < n; ++c)
+      if (row[c] == 0) {
         idleSum += idle[idlePairs[c]];
         toMoveSum += toMove[toMovePairs[c]];
-      } else {
-        shape += owner == t ? stonePenalty(r, c, owner) : -stonePenalty(r, c, owner);
       }
-    }
   }
   const double v = idleSum - toMoveSum;
   const double tempo = params[TEMPO_OFFSET];
   const double shapeWeight = params[SHAPE_WEIGHT];
 
   // 3. Ordinary positions.
-  if (v > -HALF_UNIT && v < HALF_UNIT) return v - tempo + shapeWeight * shape;
+  if (v > -HALF_UNIT && v < HALF_UNIT) return ordinaryValue(v, shape);
 
   // 4. Decisive band: count the threat units.
   const int k = weightInt(std::floor((v + HALF_UNIT) / THREAT_UNIT_VALUE));
@@ -190,4 +226,27 @@ double evaluatePosition(int side) {
       if (fourThreeStands(pointIndex(r, c, n), s, t)) return -DECIDED_VALUE;
     }
   return (v - THREAT_UNIT_VALUE * k) - tempo + shapeWeight * shape;
+}
+
+int leafScore(int side) {
+  const WeightTotals& totals = engine.totals;
+  if (totals.kept) {
+    // 1. The weight difference from the totals, and the interval it pins the row-by-row
+    //    difference to.
+    const int64_t* idle = totals.sum[colourIndex(side)];
+    const int64_t* toMove = totals.sum[colourIndex(-side)];
+    const double v = static_cast<double>(idle[TOTAL_IDLE] - toMove[TOTAL_TO_MOVE]) * TOTAL_UNIT;
+    const double sizes = static_cast<double>(idle[TOTAL_IDLE_SIZE] + toMove[TOTAL_TO_MOVE_SIZE]) * TOTAL_UNIT;
+    const double error = totalsError(sizes, v);
+    const double low = v - error, high = v + error;
+    // 2. An ordinary position throughout the interval: the value only rises with the
+    //    difference, so the score is settled when both ends give the same one.
+    if (low > -HALF_UNIT && high < HALF_UNIT) {
+      const int shape = shapeTerm(side);
+      const int score = weightInt(-ordinaryValue(low, shape));
+      if (score == weightInt(-ordinaryValue(high, shape))) return score;
+    }
+  }
+  // 3. Otherwise the row-by-row evaluation decides.
+  return weightInt(-evaluatePosition(side));
 }

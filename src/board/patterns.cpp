@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
@@ -92,10 +94,10 @@ constexpr int stepsInside(int r, int c, int dr, int dc, int n) {
 }
 
 // Undo log room: an update changes each entry of the tables at most once, except the packed
-// lines, where each changed cell rewrites one half of each of its four lines; so this much free
-// room before an update lets it log without checking. The first search reserves far more than
+// lines and the stone masks, where each changed cell rewrites one half of each of its four lines,
+// its row and its column; so this much free room before an update lets it log without checking. The first search reserves far more than
 // a search path needs, so that the log is not reallocated while the search runs.
-constexpr size_t UPDATE_LOG_BOUND = sizeof(PatternState) / sizeof(int) + DIRECTIONS * MAX_POINTS;
+constexpr size_t UPDATE_LOG_BOUND = sizeof(PatternState) / sizeof(int) + (DIRECTIONS + 2) * MAX_POINTS;
 constexpr size_t UNDO_RESERVE = 1 << 16;
 
 int* patternInts() { return reinterpret_cast<int*>(&engine.patterns); }
@@ -115,6 +117,59 @@ inline void setPatternEntry(int& slot, int value) {
   if (undo.openSearches > 0)
     undo.room.data()[undo.size++] = {static_cast<int32_t>(&slot - patternInts()), slot};
   slot = value;
+}
+
+// The totals' change as the pair of an empty point of colour index ci goes from `from` to `to`.
+inline void shiftTotals(int ci, int from, int to) {
+  WeightTotals& t = engine.totals;
+  for (int lane = 0; lane < TOTAL_LANES; ++lane) t.sum[ci][lane] += t.units[to][lane] - t.units[from][lane];
+}
+
+// A point enters (sign 1) or leaves (sign -1) the empty points counted by the totals.
+inline void countPoint(int r, int c, int64_t sign) {
+  WeightTotals& t = engine.totals;
+  for (int ci = 0; ci < 2; ++ci) {
+    const int64_t* units = t.units[engine.patterns.pointPair[ci][r][c]];
+    for (int lane = 0; lane < TOTAL_LANES; ++lane) t.sum[ci][lane] += sign * units[lane];
+  }
+}
+
+// The totals from the tables as they stand.
+void recountTotals() {
+  WeightTotals& t = engine.totals;
+  const int n = engine.board.windowSize;
+  std::memset(t.sum, 0, sizeof t.sum);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c)
+      if (engine.patterns.lastBoard[r][c] == 0) countPoint(r, c, 1);
+}
+
+// The weights of the totals from the settings; the totals are kept only if every weight is a
+// number no larger than WEIGHT_INT_BOUND, so that a window's worth of them fits the units.
+void takeTotalWeights() {
+  WeightTotals& t = engine.totals;
+  const double* params = engine.settings.params;
+  t.kept = true;
+  for (int p = 0; p < PAIR_COUNT; ++p) {
+    const double idle = params[EVAL_WEIGHT_IDLE + p];
+    const double toMove = params[EVAL_WEIGHT_TO_MOVE + p];
+    if (!(std::fabs(idle) <= WEIGHT_INT_BOUND && std::fabs(toMove) <= WEIGHT_INT_BOUND)) {
+      t.kept = false;
+      return;
+    }
+    t.units[p][TOTAL_IDLE] = std::llround(idle * WEIGHT_TOTAL_SCALE);
+    t.units[p][TOTAL_IDLE_SIZE] = std::llabs(t.units[p][TOTAL_IDLE]);
+    t.units[p][TOTAL_TO_MOVE] = std::llround(toMove * WEIGHT_TOTAL_SCALE);
+    t.units[p][TOTAL_TO_MOVE_SIZE] = std::llabs(t.units[p][TOTAL_TO_MOVE]);
+  }
+}
+
+// Sets or clears the bit of (r, c) in the stone masks.
+void markStone(int r, int c, bool stone) {
+  PatternState& ps = engine.patterns;
+  const int rowBit = 1 << c, columnBit = 1 << r;
+  setPatternEntry(ps.stoneRows[r], stone ? ps.stoneRows[r] | rowBit : ps.stoneRows[r] & ~rowBit);
+  setPatternEntry(ps.stoneColumns[c], stone ? ps.stoneColumns[c] | columnBit : ps.stoneColumns[c] & ~columnBit);
 }
 
 // Marks of one update: bit d of at[r][c] asks for direction d of (r, c) to be recomputed.
@@ -216,7 +271,11 @@ void storePointValues(int r, int c, uint32_t colours, RenjuLines& renju) {
         }
       }
     }
-    setPatternEntry(ps.pointPair[ci][r][c], pair);
+    int& pairSlot = ps.pointPair[ci][r][c];
+    if (pairSlot != pair) {
+      if (engine.totals.kept) shiftTotals(ci, pairSlot, pair);
+      setPatternEntry(pairSlot, pair);
+    }
     setPatternEntry(ps.threatLevel[ci][r][c], threat);
   }
 }
@@ -334,13 +393,16 @@ void refreshPatterns(bool allValues) {
   std::memset(marks.columns, 0, sizeof marks.columns);
 
   // 3. Changed cells, found row by row against the snapshot, mark what can see them; the
-  //    snapshot takes the new value at once (nothing below reads it).
+  //    snapshot takes the new value at once (nothing below reads it). A point that gains or
+  //    loses its stone leaves or enters the weight totals with the pairs it has.
   for (int r = 0; r < n; ++r) {
     const int* row = &b.board[boardIndex(r, 0)];
     int* seen = ps.lastBoard[r];
     if (std::memcmp(row, seen, static_cast<size_t>(n) * sizeof(int)) == 0) continue;
     for (int c = 0; c < n; ++c)
       if (row[c] != seen[c]) {
+        if (engine.totals.kept && (row[c] == 0 || seen[c] == 0)) countPoint(r, c, row[c] == 0 ? 1 : -1);
+        markStone(r, c, row[c] != 0);
         markAroundChange(b, r, c, reach, marks);
         setPatternEntry(seen[c], row[c]);
         packCell(r, c, row[c], n);
@@ -391,11 +453,20 @@ void openPatternUndo() {
   if (undo.openSearches++ > 0) return;
   undo.size = 0;
   if (undo.room.size() < UNDO_RESERVE) undo.room.resize(UNDO_RESERVE);
+  takeTotalWeights();
+  if (engine.totals.kept) recountTotals();
+}
+
+void markPatternUndo(PatternMark& mark) {
+  mark.logSize = static_cast<int>(engine.patternUndo.size);
+  std::memcpy(mark.sum, engine.totals.sum, sizeof mark.sum);
 }
 
 void closePatternUndo() { --engine.patternUndo.openSearches; }
 
-void undoPatternsTo(int mark) {
+void undoPatternsTo(const PatternMark& pattern) {
+  const int mark = pattern.logSize;
+  std::memcpy(engine.totals.sum, pattern.sum, sizeof pattern.sum);
   PatternUndo& undo = engine.patternUndo;
   const PatternUndo::Entry* log = undo.room.data();
   int* ints = patternInts();
@@ -414,12 +485,17 @@ void invalidatePatterns() {
   for (auto& direction : ps.lineCells)
     for (auto& line : direction)
       for (int& half : line) setPatternEntry(half, PACKED_OUTSIDE_HALF);
+  for (int k = 0; k < MAX_SIDE; ++k) {
+    setPatternEntry(ps.stoneRows[k], 0);
+    setPatternEntry(ps.stoneColumns[k], 0);
+  }
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const int v = b.board[boardIndex(r, c)];
       setPatternEntry(ps.lastBoard[r][c], v == 0 ? 1 : v == 1 ? -1 : 0);
     }
   refreshPatterns(true);
+  if (engine.totals.kept) recountTotals();
 }
 
 void clearWindow() {
