@@ -35,7 +35,6 @@ constexpr int colourIndex(int colour) { return colour == 1 ? 0 : 1; }
 // Line position p sits at bits 2 (p + LINE_CELL_MARGIN) of a 64-bit word kept as two ints
 // (low half first); the margins on both sides read as outside.
 inline constexpr int LINE_CELL_MARGIN = 5;
-inline constexpr int LINE_COUNT = 2 * MAX_SIDE - 1;  // lines per direction, diagonals included
 inline constexpr int PACKED_OUTSIDE_HALF = static_cast<int>(0xAAAAAAAAu);  // every cell outside
 
 // One plain block of ints, restored through the undo log.
