@@ -24,13 +24,21 @@ void load(const std::vector<Stone>& stones, Rule rule = Rule::Free, int n = 15) 
   loadPosition(rows, rule);
 }
 
-// Evaluation of the colour that has just moved, checking that the board is left as found.
+// Evaluation of the colour that has just moved, checking that the board is left as found and
+// that a search's leaf score, read from the running totals, agrees.
 double evaluate() {
   const int side = engine.board.stoneCount % 2 == 0 ? -1 : 1;
   int before[BOARD_CELLS];
   std::memcpy(before, engine.board.board, sizeof before);
   const int count = engine.board.stoneCount;
+  openPatternUndo();
+  PatternMark mark;
+  markPatternUndo(mark);
+  const int fromTotals = leafScore(side);
+  undoPatternsTo(mark);
+  closePatternUndo();
   const double v = evaluatePosition(side);
+  EXPECT_EQ(fromTotals, weightInt(-v));
   EXPECT_EQ(std::memcmp(before, engine.board.board, sizeof before), 0);
   EXPECT_EQ(engine.board.stoneCount, count);
   return v;
