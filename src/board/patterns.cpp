@@ -94,9 +94,10 @@ constexpr int stepsInside(int r, int c, int dr, int dc, int n) {
 }
 
 // Undo log room: an update changes each entry of the tables at most once, except the packed
-// lines and the stone masks, where each changed cell rewrites one half of each of its four lines,
-// its row and its column; so this much free room before an update lets it log without checking. The first search reserves far more than
-// a search path needs, so that the log is not reallocated while the search runs.
+// lines and the stone masks: each changed cell rewrites one half of each of its four lines, its
+// row and its column; so this much free room before an update lets it log without checking.
+// The first search reserves far more than a search path needs, so that the log is not
+// reallocated while the search runs.
 constexpr size_t UPDATE_LOG_BOUND = sizeof(PatternState) / sizeof(int) + (DIRECTIONS + 2) * MAX_POINTS;
 constexpr size_t UNDO_RESERVE = 1 << 16;
 
@@ -109,14 +110,30 @@ void ensureUndoRoom() {
     undo.room.resize(std::max(2 * undo.room.size(), undo.size + UPDATE_LOG_BOUND));
 }
 
-// Every write to the pattern tables goes through here: an unchanged value is left alone, and a
-// change made during a search is logged with the old value (room made by ensureUndoRoom).
-inline void setPatternEntry(int& slot, int value) {
-  if (slot == value) return;
+// The end of the undo log while an update writes the tables: the next free entry, or nullptr
+// when nothing is logged. An update keeps it in a local, so that it need not go back to the log
+// at every write, and hands it back as it ends.
+struct PatternLog {
+  PatternUndo::Entry* next;
+
+  // Every write to the pattern tables goes through here: an unchanged value is left alone, and
+  // a change made during a search is logged with the old value (room made by ensureUndoRoom).
+  void set(int& slot, int value) {
+    if (slot == value) return;
+    if (next != nullptr) *next++ = {static_cast<int32_t>(&slot - patternInts()), slot};
+    slot = value;
+  }
+};
+
+PatternLog openLog() {
+  ensureUndoRoom();
   PatternUndo& undo = engine.patternUndo;
-  if (undo.openSearches > 0)
-    undo.room.data()[undo.size++] = {static_cast<int32_t>(&slot - patternInts()), slot};
-  slot = value;
+  return {undo.openSearches > 0 ? undo.room.data() + undo.size : nullptr};
+}
+
+void closeLog(const PatternLog& log) {
+  PatternUndo& undo = engine.patternUndo;
+  if (log.next != nullptr) undo.size = static_cast<size_t>(log.next - undo.room.data());
 }
 
 // The totals' change as the pair of an empty point of colour index ci goes from `from` to `to`.
@@ -165,11 +182,11 @@ void takeTotalWeights() {
 }
 
 // Sets or clears the bit of (r, c) in the stone masks.
-void markStone(int r, int c, bool stone) {
+void markStone(PatternLog& log, int r, int c, bool stone) {
   PatternState& ps = engine.patterns;
   const int rowBit = 1 << c, columnBit = 1 << r;
-  setPatternEntry(ps.stoneRows[r], stone ? ps.stoneRows[r] | rowBit : ps.stoneRows[r] & ~rowBit);
-  setPatternEntry(ps.stoneColumns[c], stone ? ps.stoneColumns[c] | columnBit : ps.stoneColumns[c] & ~columnBit);
+  log.set(ps.stoneRows[r], stone ? ps.stoneRows[r] | rowBit : ps.stoneRows[r] & ~rowBit);
+  log.set(ps.stoneColumns[c], stone ? ps.stoneColumns[c] | columnBit : ps.stoneColumns[c] & ~columnBit);
 }
 
 // Marks of one update: bit d of at[r][c] asks for direction d of (r, c) to be recomputed.
@@ -233,7 +250,7 @@ void markAroundChange(const BoardState& b, int r, int c, int reach, Marks& marks
 
 // Pair index and threat level of (r, c) from its direction codes, for the colours whose bits
 // are set in `colours`; under Renju the values of a point forbidden to +1 become 0.
-void storePointValues(int r, int c, uint32_t colours, RenjuLines& renju) {
+void storePointValues(PatternLog& log, int r, int c, uint32_t colours, RenjuLines& renju) {
   PatternState& ps = engine.patterns;
   const bool renjuRule = engine.board.renjuRule != 0;
   for (int ci = 0; ci < 2; ++ci) {
@@ -274,9 +291,9 @@ void storePointValues(int r, int c, uint32_t colours, RenjuLines& renju) {
     int& pairSlot = ps.pointPair[ci][r][c];
     if (pairSlot != pair) {
       if (engine.totals.kept) shiftTotals(ci, pairSlot, pair);
-      setPatternEntry(pairSlot, pair);
+      log.set(pairSlot, pair);
     }
-    setPatternEntry(ps.threatLevel[ci][r][c], threat);
+    log.set(ps.threatLevel[ci][r][c], threat);
   }
 }
 
@@ -336,7 +353,7 @@ inline uint64_t packedLine(const PatternState& ps, int direction, int line) {
 constexpr int packedShift(int p) { return SIDE_CELL_BITS * (p + LINE_CELL_MARGIN); }
 
 // Writes the colour v of (r, c) into the four packed lines through it.
-void packCell(int r, int c, int v, int n) {
+void packCell(PatternLog& log, int r, int c, int v, int n) {
   PatternState& ps = engine.patterns;
   for (int d = 0; d < DIRECTIONS; ++d) {
     const LinePosition lp = linePosition(d, r, c, n);
@@ -344,14 +361,14 @@ void packCell(int r, int c, int v, int n) {
     const uint64_t word = (packedLine(ps, d, lp.line) & ~(uint64_t{CELL_MASK} << shift)) |
                           static_cast<uint64_t>(v & CELL_MASK) << shift;
     int* half = ps.lineCells[d][lp.line];
-    setPatternEntry(half[0], static_cast<int>(static_cast<uint32_t>(word)));
-    setPatternEntry(half[1], static_cast<int>(static_cast<uint32_t>(word >> 32)));
+    log.set(half[0], static_cast<int>(static_cast<uint32_t>(word)));
+    log.set(half[1], static_cast<int>(static_cast<uint32_t>(word >> 32)));
   }
 }
 
 // Pattern codes of both colours in one direction of the empty point (r, c); returns bit ci set
 // when the code of colour index ci changed.
-uint32_t classifyPointDirection(int r, int c, int direction) {
+uint32_t classifyPointDirection(PatternLog& log, int r, int c, int direction) {
   const BoardState& b = engine.board;
   const LinePosition lp = linePosition(direction, r, c, b.windowSize);
   const uint64_t line = packedLine(engine.patterns, direction, lp.line);
@@ -368,8 +385,9 @@ uint32_t classifyPointDirection(int r, int c, int direction) {
     const int d = right.free[ci], f = left.free[ci];
     int& code = engine.patterns.patternCode[ci][r][c][direction];
     const int fresh = lineClassCode(exact[ci], f, d, (left.bits[ci] << d) | right.bits[ci]);
-    changed |= static_cast<uint32_t>(code != fresh) << ci;
-    setPatternEntry(code, fresh);
+    if (code == fresh) continue;
+    changed |= 1u << ci;
+    log.set(code, fresh);
   }
   return changed;
 }
@@ -388,7 +406,7 @@ void refreshPatterns(bool allValues) {
   const int reach = (b.exactFiveRule != 0 || b.renjuRule != 0) ? EXACT_REACH : FREE_REACH;
 
   // 2. No marks yet; room in the undo log.
-  ensureUndoRoom();
+  PatternLog log = openLog();
   Marks marks;
   std::memset(marks.columns, 0, sizeof marks.columns);
 
@@ -402,10 +420,10 @@ void refreshPatterns(bool allValues) {
     for (int c = 0; c < n; ++c)
       if (row[c] != seen[c]) {
         if (engine.totals.kept && (row[c] == 0 || seen[c] == 0)) countPoint(r, c, row[c] == 0 ? 1 : -1);
-        markStone(r, c, row[c] != 0);
+        markStone(log, r, c, row[c] != 0);
         markAroundChange(b, r, c, reach, marks);
-        setPatternEntry(seen[c], row[c]);
-        packCell(r, c, row[c], n);
+        log.set(seen[c], row[c]);
+        packCell(log, r, c, row[c], n);
       }
   }
 
@@ -437,11 +455,12 @@ void refreshPatterns(bool allValues) {
       const uint8_t bits = marks.at[r][c];
       uint32_t changed = alwaysRefreshed;
       for (int d = 0; d < DIRECTIONS; ++d)
-        if (bits & (1u << d)) changed |= classifyPointDirection(r, c, d);
+        if (bits & (1u << d)) changed |= classifyPointDirection(log, r, c, d);
       // 6. Point values of the colours whose codes changed.
-      storePointValues(r, c, changed, renju);
+      storePointValues(log, r, c, changed, renju);
     }
   }
+  closeLog(log);
 }
 
 }  // namespace
@@ -481,19 +500,20 @@ void invalidatePatterns() {
   const int n = b.windowSize;
   // Every line cell reads as outside until the update below writes the window's cells; a
   // snapshot value that differs from every cell forces that full recomputation.
-  ensureUndoRoom();
+  PatternLog log = openLog();
   for (auto& direction : ps.lineCells)
     for (auto& line : direction)
-      for (int& half : line) setPatternEntry(half, PACKED_OUTSIDE_HALF);
+      for (int& half : line) log.set(half, PACKED_OUTSIDE_HALF);
   for (int k = 0; k < MAX_SIDE; ++k) {
-    setPatternEntry(ps.stoneRows[k], 0);
-    setPatternEntry(ps.stoneColumns[k], 0);
+    log.set(ps.stoneRows[k], 0);
+    log.set(ps.stoneColumns[k], 0);
   }
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const int v = b.board[boardIndex(r, c)];
-      setPatternEntry(ps.lastBoard[r][c], v == 0 ? 1 : v == 1 ? -1 : 0);
+      log.set(ps.lastBoard[r][c], v == 0 ? 1 : v == 1 ? -1 : 0);
     }
+  closeLog(log);
   refreshPatterns(true);
   if (engine.totals.kept) recountTotals();
 }
