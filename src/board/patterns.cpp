@@ -366,9 +366,10 @@ void packCell(PatternLog& log, int r, int c, int v, int n) {
   }
 }
 
-// Pattern codes of both colours in one direction of the empty point (r, c); returns bit ci set
-// when the code of colour index ci changed.
-uint32_t classifyPointDirection(PatternLog& log, int r, int c, int direction) {
+// Pattern codes of both colours in one direction of the empty point (r, c), exact[ci] telling
+// whether colour index ci needs exactly five; returns bit ci set when the code of colour index
+// ci changed.
+uint32_t classifyPointDirection(PatternLog& log, int r, int c, int direction, const bool* exact) {
   const BoardState& b = engine.board;
   const LinePosition lp = linePosition(direction, r, c, b.windowSize);
   const uint64_t line = packedLine(engine.patterns, direction, lp.line);
@@ -378,8 +379,6 @@ uint32_t classifyPointDirection(PatternLog& log, int r, int c, int direction) {
   // side, read from the packed line, index a table that holds both colours' scans.
   const ColourScan& right = RIGHT_SCANS.at[(line >> (shift + SIDE_CELL_BITS)) & SIDE_KEY_MASK];
   const ColourScan& left = LEFT_SCANS.at[(line >> (shift - SIDE_KEY_BITS)) & SIDE_KEY_MASK];
-  // Exact mode: under the exactly-five rule for both colours, under Renju for +1 only.
-  const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
   uint32_t changed = 0;
   for (int ci = 0; ci < 2; ++ci) {
     const int d = right.free[ci], f = left.free[ci];
@@ -441,7 +440,9 @@ void refreshPatterns(bool allValues) {
     }
   }
 
-  // 5. Recompute the marked directions of empty points, row by row.
+  // 5. Recompute the marked directions of empty points, row by row. Exact mode: under the
+  //    exactly-five rule for both colours, under Renju for +1 only.
+  const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
   const uint32_t alwaysRefreshed = allValues ? BOTH_COLOURS : b.renjuRule != 0 ? FIRST_COLOUR : 0;
   RenjuLines renju;
   renju.built = false;
@@ -452,10 +453,9 @@ void refreshPatterns(bool allValues) {
     for (; columns != 0; columns &= columns - 1) {
       const int c = std::countr_zero(columns);
       if (row[c] != 0) continue;
-      const uint8_t bits = marks.at[r][c];
       uint32_t changed = alwaysRefreshed;
-      for (int d = 0; d < DIRECTIONS; ++d)
-        if (bits & (1u << d)) changed |= classifyPointDirection(log, r, c, d);
+      for (uint32_t dirs = marks.at[r][c] & ALL_DIRECTIONS; dirs != 0; dirs &= dirs - 1)
+        changed |= classifyPointDirection(log, r, c, std::countr_zero(dirs), exact);
       // 6. Point values of the colours whose codes changed.
       storePointValues(log, r, c, changed, renju);
     }
