@@ -167,13 +167,17 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
   uint32_t candidates[MAX_SIDE];
   markNeighbourhood(frame, candidates);
 
-  // 2. Move scores, urgent points and the opponent's open-four point, in point index order.
+  // 2. Move scores, urgent points and the opponent's open-four point, in point index order;
+  //    a search reads the scores from its table.
   int urgent = 0, openFourPoint = -1, maxOwn = 0, maxOpp = 0;
+  const bool inSearch = engine.patternUndo.openSearches > 0;
+  const auto& ownPairs = engine.patterns.pointPair[own];
+  const auto& oppPairs = engine.patterns.pointPair[opp];
   for (int c = 0; c < n; ++c)
     for (uint32_t rows = candidates[c]; rows != 0; rows &= rows - 1) {
       const int r = std::countr_zero(rows);
       const int j = pointIndex(r, c, n);
-      const int s = moveScoreAt(m, r, c);
+      const int s = inSearch ? engine.moveScores.at[ownPairs[r][c]][oppPairs[r][c]] : moveScoreAt(m, r, c);
       frame.moveScore[j] = s;
       frame.moverLevel[j] = 0;
       const int ownLevel = engine.patterns.threatLevel[own][r][c];

@@ -136,6 +136,13 @@ void closeLog(const PatternLog& log) {
   if (log.next != nullptr) undo.size = static_cast<size_t>(log.next - undo.room.data());
 }
 
+// Move score of a point from the pair indexes of the mover and of the other side there: own
+// and opposing ordering weights, truncated.
+int moveScoreOfPairs(int own, int opp) {
+  const double* params = engine.settings.params;
+  return weightInt(params[ORDER_WEIGHT_OWN + own] + params[ORDER_WEIGHT_OPP + opp]);
+}
+
 // The totals' change as the pair of an empty point of colour index ci goes from `from` to `to`.
 inline void shiftTotals(int ci, int from, int to) {
   WeightTotals& t = engine.totals;
@@ -474,6 +481,8 @@ void openPatternUndo() {
   if (undo.room.size() < UNDO_RESERVE) undo.room.resize(UNDO_RESERVE);
   takeTotalWeights();
   if (engine.totals.kept) recountTotals();
+  for (int own = 0; own < PAIR_COUNT; ++own)
+    for (int opp = 0; opp < PAIR_COUNT; ++opp) engine.moveScores.at[own][opp] = moveScoreOfPairs(own, opp);
 }
 
 void markPatternUndo(PatternMark& mark) {
@@ -528,8 +537,6 @@ void clearWindow() {
 }
 
 int moveScoreAt(int mover, int r, int c) {
-  const double* params = engine.settings.params;
   const PatternState& pt = engine.patterns;
-  return weightInt(params[ORDER_WEIGHT_OWN + pt.pointPair[colourIndex(mover)][r][c]] +
-                   params[ORDER_WEIGHT_OPP + pt.pointPair[colourIndex(-mover)][r][c]]);
+  return moveScoreOfPairs(pt.pointPair[colourIndex(mover)][r][c], pt.pointPair[colourIndex(-mover)][r][c]);
 }

@@ -91,8 +91,14 @@ struct WeightTotals {
   int64_t sum[2][TOTAL_LANES];             // colour index: totals over its point pairs
 };
 
+// moveScoreAt by the pair indexes of the mover and of the other side at a point, taken from the
+// settings as a search starts, for the search's move generation.
+struct MoveScoreTable {
+  int at[PAIR_COUNT][PAIR_COUNT];
+};
+
 // A search opens the log as it starts (the outermost one empties it and takes the weights of the
-// totals from the settings) and closes it as it ends.
+// totals and the move score table from the settings) and closes it as it ends.
 void openPatternUndo();
 void closePatternUndo();
 
