@@ -65,10 +65,10 @@ void moveMaskCell(int r, int c, int from, int to) {
   }
 }
 
-// The starts of the runs of five cells along a line that hold exactly three stones of the
-// side and two empty points: every cell of the run is free, and a bitwise adder counts the
-// stones of the five shifted masks.
-uint32_t threeStoneRuns(uint32_t own, uint32_t empty) {
+// The starts of the runs of five cells along a line that hold exactly `stones` stones of the
+// side and empty points for the rest: every cell of the run is free, and a bitwise adder counts
+// the stones of the five shifted masks.
+uint32_t runsWithStones(uint32_t own, uint32_t empty, int stones) {
   const uint32_t free = own | empty;
   uint32_t allFree = free;
   for (int k = 1; k < FIVE_RUN; ++k) allFree &= free >> k;
@@ -79,7 +79,38 @@ uint32_t threeStoneRuns(uint32_t own, uint32_t empty) {
   const uint32_t carry2 = (ones & d) | (e & (ones ^ d));
   const uint32_t twos = carry ^ carry2;  // count bit 1
   const uint32_t fours = carry & carry2;  // count bit 2
-  return allFree & units & twos & ~fours;
+  const auto bit = [stones](int k, uint32_t plane) { return (stones >> k & 1) != 0 ? plane : ~plane; };
+  return allFree & bit(0, units) & bit(1, twos) & bit(2, fours);
+}
+
+// Calls `visit(r, c)` for every cell of `kind` within the runs of five along some line of the
+// window that hold exactly `stones` stones of the side and empty points for the rest.
+template <typename Visit>
+void visitRunCells(int side, int stones, int kind, Visit visit) {
+  const VcfState& v = engine.vcf;
+  const int n = engine.board.windowSize;
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    const int lineCount = d < 2 ? n : 2 * n - 1;
+    for (int line = 0; line < lineCount; ++line) {
+      const uint32_t empty = v.lineMasks[VCF_EMPTY][d][line];
+      const uint32_t runs = runsWithStones(v.lineMasks[stoneKind(side)][d][line], empty, stones);
+      if (runs == 0) continue;
+      uint32_t covered = 0;
+      for (int k = 0; k < FIVE_RUN; ++k) covered |= runs << k;
+      for (uint32_t cells = covered & v.lineMasks[kind][d][line]; cells != 0; cells &= cells - 1) {
+        const auto [r, c] = windowPoint(pointOfLinePosition(d, line, std::countr_zero(cells), n), n);
+        visit(r, c);
+      }
+    }
+  }
+}
+
+// The five points of `side`, as scanFivePoints reports them, trying only the stones that lie in
+// a run of five with four of the side's stones and one empty point: the others have none.
+uint32_t fivePoints(const LineArrays& lines, int side) {
+  uint32_t tryRows[MAX_SIDE] = {};
+  visitRunCells(side, FIVE_RUN - 1, stoneKind(side), [&](int r, int c) { tryRows[r] |= uint32_t{1} << c; });
+  return scanFivePoints(lines, side, tryRows);
 }
 
 // The empty candidate points of `side` (row-major) at which a stone completes four of its
@@ -87,20 +118,8 @@ uint32_t threeStoneRuns(uint32_t own, uint32_t empty) {
 // an open four nor a four, so it is dropped before any line is extracted. Such runs (three
 // own stones and two empty points) mark both of their empty points.
 int collectCandidates(const LineArrays& lines, int side, int n, int* out) {
-  const VcfState& v = engine.vcf;
   bool marked[MAX_POINTS] = {};
-  for (int d = 0; d < DIRECTIONS; ++d) {
-    const int lineCount = d < 2 ? n : 2 * n - 1;
-    for (int line = 0; line < lineCount; ++line) {
-      const uint32_t empty = v.lineMasks[VCF_EMPTY][d][line];
-      const uint32_t runs = threeStoneRuns(v.lineMasks[stoneKind(side)][d][line], empty);
-      if (runs == 0) continue;
-      uint32_t covered = 0;
-      for (int k = 0; k < FIVE_RUN; ++k) covered |= runs << k;
-      for (uint32_t points = covered & empty; points != 0; points &= points - 1)
-        marked[pointOfLinePosition(d, line, std::countr_zero(points), n)] = true;
-    }
-  }
+  visitRunCells(side, FIVE_RUN - 2, VCF_EMPTY, [&](int r, int c) { marked[pointIndex(r, c, n)] = true; });
   int count = 0;
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
@@ -185,11 +204,11 @@ int searchNode(int side, int d) {
   }
 
   // 5. The attacker completes a five.
-  const uint32_t ownFives = scanFivePoints(lines, side);
+  const uint32_t ownFives = fivePoints(lines, side);
   if (ownFives != 0) return store(reportPoint(ownFives), d);
 
   // 6. The defender's fives decide what the attacker may play.
-  const uint32_t defenderFives = scanFivePoints(lines, defender);
+  const uint32_t defenderFives = fivePoints(lines, defender);
   if (defenderFives == 0) {
     // Candidates are the same for both passes: each trial is taken back before the next.
     int candidates[MAX_POINTS];
