@@ -18,6 +18,8 @@ struct EngineState {
   PatternState patterns;   // think thread: pattern tables
   PatternUndo patternUndo; // think thread: changes of the pattern tables during a search
   RenjuRecheck recheck;    // think thread: +1 points with two threes
+  WeightTotals totals;     // think thread: evaluation weights over the empty points
+  MoveScoreTable moveScores;  // think thread: move scores by pair indexes during a search
   SearchState search;      // think thread: alpha-beta search
   VcfState vcf;            // think thread: VCF search
   TransTable table;        // think thread; cleared by the command loop on a new game

@@ -21,7 +21,7 @@ inline constexpr int ROOT_ALPHA_ABORT = -20000;
 
 // Pattern snapshots: a node notes where the undo log ends as it starts, and puts the tables back
 // as they were then by undoing what was logged since.
-void saveSnapshot(int ply) { engine.search.snapshotMarks[ply] = patternUndoMark(engine.patternUndo); }
+void saveSnapshot(int ply) { markPatternUndo(engine.search.snapshotMarks[ply]); }
 void restoreSnapshot(int ply) { undoPatternsTo(engine.search.snapshotMarks[ply]); }
 
 // Keeps the undo log open for as long as a search call runs, whichever way it returns.
@@ -143,7 +143,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   if (depth <= 0 || ply >= SNAPSHOT_PLIES) {
     saveSnapshot(ply);
     updatePatterns();
-    int score = weightInt(-evaluatePosition(-m));
+    int score = leafScore(-m);
     if (score >= DECIDED_SCORE) score = WIN_SCORE - ply;
     if (score <= -DECIDED_SCORE) score = ply - WIN_SCORE;
     restoreSnapshot(ply);

@@ -46,27 +46,27 @@ static_assert(rowsAtColumnOffset(0) == SAME_COLUMN_ROWS && rowsAtColumnOffset(1)
               rowsAtColumnOffset(-2) == NEAR_COLUMN_ROWS && rowsAtColumnOffset(3) == FAR_COLUMN_ROWS &&
               rowsAtColumnOffset(-3) == FAR_COLUMN_ROWS);
 
-// A column of stones spread along the rows by the offsets in `rows` (a mask of dr + 3).
+// A column of stones moved dr rows along.
+constexpr uint32_t shiftRows(uint32_t stones, int dr) { return dr >= 0 ? stones << dr : stones >> -dr; }
+
+// A column of stones spread along the rows by the offsets in `rows` (a mask of dr + 3), one
+// shift per offset written out.
+template <uint32_t rows, int... k>
+inline uint32_t spreadRowsBy(uint32_t stones, std::integer_sequence<int, k...>) {
+  return (0u | ... | ((rows >> k) & 1u ? shiftRows(stones, k - SPREAD_CENTRE) : 0u));
+}
 template <uint32_t rows>
 inline uint32_t spreadRows(uint32_t stones) {
-  uint32_t out = 0;
-  for (int dr = -SPREAD_CENTRE; dr <= SPREAD_CENTRE; ++dr)
-    if (rows & (1u << (dr + SPREAD_CENTRE))) out |= dr >= 0 ? stones << dr : stones >> -dr;
-  return out;
+  return spreadRowsBy<rows>(stones, std::make_integer_sequence<int, 2 * SPREAD_CENTRE + 1>{});
 }
 
-// Fills frame.nearColumns from the board; returns the columns of empty points in the
-// neighbourhood in `empty`.
+// Fills frame.nearColumns from the stone masks of the pattern tables; returns the columns of
+// empty points in the neighbourhood in `empty`.
 void markNeighbourhood(MoveGenFrame& frame, uint32_t* empty) {
-  const BoardState& b = engine.board;
-  const int n = b.windowSize;
+  const int n = engine.board.windowSize;
   uint32_t stones[MAX_SIDE + 2 * SPREAD_CENTRE] = {};
   uint32_t* column = stones + SPREAD_CENTRE;  // columns -3 .. n + 2, empty outside the window
-  for (int c = 0; c < n; ++c) {
-    uint32_t bits = 0;
-    for (int r = 0; r < n; ++r) bits |= static_cast<uint32_t>(b.board[boardIndex(r, c)] != 0) << r;
-    column[c] = bits;
-  }
+  for (int c = 0; c < n; ++c) column[c] = static_cast<uint32_t>(engine.patterns.stoneColumns[c]);
   const uint32_t window = (uint32_t{1} << n) - 1;
   for (int c = 0; c < n; ++c) {
     const uint32_t near = spreadRows<SAME_COLUMN_ROWS>(column[c]) |
@@ -167,13 +167,17 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
   uint32_t candidates[MAX_SIDE];
   markNeighbourhood(frame, candidates);
 
-  // 2. Move scores, urgent points and the opponent's open-four point, in point index order.
+  // 2. Move scores, urgent points and the opponent's open-four point, in point index order;
+  //    a search reads the scores from its table.
   int urgent = 0, openFourPoint = -1, maxOwn = 0, maxOpp = 0;
+  const bool inSearch = engine.patternUndo.openSearches > 0;
+  const auto& ownPairs = engine.patterns.pointPair[own];
+  const auto& oppPairs = engine.patterns.pointPair[opp];
   for (int c = 0; c < n; ++c)
     for (uint32_t rows = candidates[c]; rows != 0; rows &= rows - 1) {
       const int r = std::countr_zero(rows);
       const int j = pointIndex(r, c, n);
-      const int s = moveScoreAt(m, r, c);
+      const int s = inSearch ? engine.moveScores.at[ownPairs[r][c]][oppPairs[r][c]] : moveScoreAt(m, r, c);
       frame.moveScore[j] = s;
       frame.moverLevel[j] = 0;
       const int ownLevel = engine.patterns.threatLevel[own][r][c];

@@ -33,7 +33,8 @@ enum class MoveListOutcome {
   WinResult,   // the node ends with `result` after restoring its pattern snapshot
 };
 
-// Scores the node's moves; either ends the node with a result or fills the list. `depth` is the
+// Scores the node's moves from the pattern tables, which must be current; either ends the node
+// with a result or fills the list. `depth` is the
 // node's remaining depth, stored with an immediate win.
 MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, double depth,
                               SearchResult& result);

@@ -45,5 +45,5 @@ struct SearchState {
   NBestEntry nbestList[MAX_NBEST];
   // Undo-log marks of plies 0..99 for interior nodes; a node at ply 100 or deeper is searched
   // as a leaf and never has children, so one more slot suffices for it.
-  int snapshotMarks[SNAPSHOT_PLIES + 1];
+  PatternMark snapshotMarks[SNAPSHOT_PLIES + 1];
 };

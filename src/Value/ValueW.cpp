@@ -1,6 +1,8 @@
 #include "Value/ValueW.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "board/board.h"
 #include "board/line_class.h"
@@ -118,6 +120,161 @@ bool fourThreeStands(int p, int s, int t) {
   return stands;
 }
 
+// The shape term over the stones: positive when the stones of the side to move, -side,
+// suffer more.
+int shapeTerm(int side) {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
+  const int t = -side;
+  int shape = 0;
+  for (int r = 0; r < n; ++r) {
+    const int* row = &b.board[boardIndex(r, 0)];
+    for (uint32_t stones = static_cast<uint32_t>(engine.patterns.stoneRows[r]); stones != 0;
+         stones &= stones - 1) {
+      const int c = std::countr_zero(stones);
+      const int owner = row[c];
+      shape += owner == t ? stonePenalty(r, c, owner) : -stonePenalty(r, c, owner);
+    }
+  }
+  return shape;
+}
+
+// The ordinary value from the weight difference v and the shape term.
+double ordinaryValue(double v, int shape) {
+  const double* params = engine.settings.params;
+  return v - params[TEMPO_OFFSET] + params[SHAPE_WEIGHT] * shape;
+}
+
+// What the weight difference v says of a position: an ordinary one, or the decisive band k
+// (the number of threat units) and what it asks for.
+enum class BandKind { Ordinary, MoverWins, BlockFive, CheckFailed, FourThree };
+struct Band {
+  BandKind kind;
+  int k;
+  bool operator==(const Band&) const = default;
+};
+
+Band bandOf(double v) {
+  if (v > -HALF_UNIT && v < HALF_UNIT) return {BandKind::Ordinary, 0};
+  const int k = weightInt(std::floor((v + HALF_UNIT) / THREAT_UNIT_VALUE));
+  if (k <= MOVER_FIVE_BAND) return {BandKind::MoverWins, k};
+  if (k >= IDLE_FIVE_BAND) return {BandKind::BlockFive, k};
+  if (k <= MOVER_STRONG_BAND) return {BandKind::MoverWins, k};
+  if (k >= 0) return {BandKind::CheckFailed, k};
+  return {BandKind::FourThree, k};
+}
+
+// The first point, row by row, where s (who has just moved) makes five: t must block there.
+// Returns its point index, or -1.
+int fivePointToBlock(int s) {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
+  const double* idle = engine.settings.params + EVAL_WEIGHT_IDLE;
+  const auto& pairs = engine.patterns.pointPair[colourIndex(s)];
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c)
+      if (b.board[boardIndex(r, c)] == 0 && idle[pairs[r][c]] >= FIVE_WEIGHT_THRESHOLD)
+        return pointIndex(r, c, n);
+  return -1;
+}
+
+// Whether some four-three point of t (to move) stands against s's forced answers.
+bool someFourThreeStands(int s, int t) {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
+  const double* toMove = engine.settings.params + EVAL_WEIGHT_TO_MOVE;
+  const auto& pairs = engine.patterns.pointPair[colourIndex(t)];
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c)
+      if (b.board[boardIndex(r, c)] == 0 && toMove[pairs[r][c]] >= FOUR_THREE_THRESHOLD &&
+          fourThreeStands(pointIndex(r, c, n), s, t))
+        return true;
+  return false;
+}
+
+// The value of a four-three band position whose points all fall: the units taken off.
+double fallenFourThreeValue(double v, int k, int shape) {
+  return ordinaryValue(v - THREAT_UNIT_VALUE * k, shape);
+}
+
+// Plays t's forced block at point p, with the patterns updated, evaluates the position for t
+// through `evaluate`, and takes the stone back (the patterns stay as the evaluation left them).
+template <typename Evaluate>
+auto afterForcedBlock(int p, int t, Evaluate evaluate) {
+  int* board = engine.board.board;
+  const auto [r, c] = windowPoint(p, engine.board.windowSize);
+  board[boardIndex(r, c)] = t;
+  ++engine.board.stoneCount;
+  updatePatterns();
+  const auto result = evaluate(t);
+  board[boardIndex(r, c)] = 0;
+  --engine.board.stoneCount;
+  return result;
+}
+
+// A forced block that Renju forbids to t: s wins.
+bool blockForbidden(int p, int t) {
+  const auto [r, c] = windowPoint(p, engine.board.windowSize);
+  return engine.board.renjuRule && moveScoreAt(t, r, c) < 0;
+}
+
+// Bound on how far the row-by-row sums of evaluatePosition can lie from the running totals:
+// half a unit per weight rounded to units (both sums), the rounding of each addition (the
+// points' weight sizes times MAX_POINTS steps of 2^-53) and of the final difference; doubled,
+// so that the rounding of this sum itself cannot matter.
+constexpr double TOTAL_UNIT = 1.0 / WEIGHT_TOTAL_SCALE;
+constexpr double ADDITION_ROUNDING = MAX_POINTS * 0x1p-53;
+constexpr double DIFFERENCE_ROUNDING = 0x1p-52;
+double totalsError(double sizes, double difference) {
+  return 2 * (MAX_POINTS * TOTAL_UNIT + (sizes + MAX_POINTS * TOTAL_UNIT) * ADDITION_ROUNDING +
+              std::fabs(difference) * DIFFERENCE_ROUNDING);
+}
+
+// weightInt(sign * evaluatePosition(side)) for sign 1 or -1. The running totals pin the
+// weight difference to an interval; every step of the evaluation only rises with the
+// difference, so where the band and the truncated value are the same at both ends of the
+// interval they are those of the row-by-row sum. Otherwise the full evaluation decides.
+int truncatedEvaluation(int side, int sign) {
+  const WeightTotals& totals = engine.totals;
+  const auto full = [&] { return weightInt(sign * evaluatePosition(side)); };
+  if (!totals.kept) return full();
+
+  // 1. The weight difference from the totals, and its interval.
+  const int64_t* idle = totals.sum[colourIndex(side)];
+  const int64_t* toMove = totals.sum[colourIndex(-side)];
+  const double v = static_cast<double>(idle[TOTAL_IDLE] - toMove[TOTAL_TO_MOVE]) * TOTAL_UNIT;
+  const double sizes = static_cast<double>(idle[TOTAL_IDLE_SIZE] + toMove[TOTAL_TO_MOVE_SIZE]) * TOTAL_UNIT;
+  const double error = totalsError(sizes, v);
+  const double low = v - error, high = v + error;
+
+  // 2. The band, settled when both ends agree.
+  const Band band = bandOf(low);
+  if (!(bandOf(high) == band)) return full();
+  const int s = side, t = -side;
+  const auto settledValue = [&](auto value) {
+    const int shape = shapeTerm(side);
+    const int atLow = weightInt(sign * value(low, shape));
+    return atLow == weightInt(sign * value(high, shape)) ? atLow : full();
+  };
+  switch (band.kind) {
+    case BandKind::Ordinary:
+      return settledValue(ordinaryValue);
+    case BandKind::MoverWins:
+      return weightInt(sign * -DECIDED_VALUE);
+    case BandKind::BlockFive: {
+      const int p = fivePointToBlock(s);
+      if (p < 0 || blockForbidden(p, t)) return weightInt(sign * DECIDED_VALUE);
+      return afterForcedBlock(p, t, [&](int blocker) { return truncatedEvaluation(blocker, -sign); });
+    }
+    case BandKind::FourThree:
+      if (someFourThreeStands(s, t)) return weightInt(sign * -DECIDED_VALUE);
+      return settledValue([&](double w, int shape) { return fallenFourThreeValue(w, band.k, shape); });
+    case BandKind::CheckFailed:
+      break;
+  }
+  return full();
+}
+
 }  // namespace
 
 double evaluatePosition(int side) {
@@ -130,64 +287,46 @@ double evaluatePosition(int side) {
   const int s = side, t = -side;
   const int si = colourIndex(s), ti = colourIndex(t);
 
-  // 1. and 2. in one row-major pass: the shape term over the stones (positive when the side to
-  //    move's stones suffer more), the weight sums over the empty points.
-  int shape = 0;
+  // 1. The shape term over the stones.
+  const int shape = shapeTerm(side);
+
+  // 2. The weight sums over the empty points, row by row.
   double idleSum = 0, toMoveSum = 0;
   for (int r = 0; r < n; ++r) {
     const int* row = &b.board[boardIndex(r, 0)];
     const int* idlePairs = pt.pointPair[si][r];
     const int* toMovePairs = pt.pointPair[ti][r];
-    for (int c = 0; c < n; ++c) {
-      const int owner = row[c];
-      if (owner == 0) {
+    for (int c = 0; c < n; ++c)
+      if (row[c] == 0) {
         idleSum += idle[idlePairs[c]];
         toMoveSum += toMove[toMovePairs[c]];
-      } else {
-        shape += owner == t ? stonePenalty(r, c, owner) : -stonePenalty(r, c, owner);
       }
-    }
   }
   const double v = idleSum - toMoveSum;
-  const double tempo = params[TEMPO_OFFSET];
-  const double shapeWeight = params[SHAPE_WEIGHT];
 
-  // 3. Ordinary positions.
-  if (v > -HALF_UNIT && v < HALF_UNIT) return v - tempo + shapeWeight * shape;
-
-  // 4. Decisive band: count the threat units.
-  const int k = weightInt(std::floor((v + HALF_UNIT) / THREAT_UNIT_VALUE));
-  if (k <= MOVER_FIVE_BAND) return -DECIDED_VALUE;
-  if (k >= IDLE_FIVE_BAND) {
-    // 5. Forced block of s's five point.
-    for (int r = 0; r < n; ++r)
-      for (int c = 0; c < n; ++c) {
-        if (b.board[boardIndex(r, c)] != 0 || idle[pt.pointPair[si][r][c]] < FIVE_WEIGHT_THRESHOLD)
-          continue;
-        if (b.renjuRule && moveScoreAt(t, r, c) < 0) return DECIDED_VALUE;
-        int* board = engine.board.board;
-        board[boardIndex(r, c)] = t;
-        ++engine.board.stoneCount;
-        updatePatterns();
-        const double u = evaluatePosition(t);
-        board[boardIndex(r, c)] = 0;
-        --engine.board.stoneCount;
-        return -u;
-      }
-    return DECIDED_VALUE;
-  }
-  if (k <= MOVER_STRONG_BAND) return -DECIDED_VALUE;
-  if (k >= 0) {
-    reportInternalCheck("0", "Value/ValueW", BAND_CHECK_LINE);
-    return -DECIDED_VALUE;
-  }
-
-  // 6. Four-three verification of t's -k four-three points.
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) {
-      if (b.board[boardIndex(r, c)] != 0 || toMove[pt.pointPair[ti][r][c]] < FOUR_THREE_THRESHOLD)
-        continue;
-      if (fourThreeStands(pointIndex(r, c, n), s, t)) return -DECIDED_VALUE;
+  // 3. Ordinary positions, and the decisive band by its count of threat units.
+  const Band band = bandOf(v);
+  switch (band.kind) {
+    case BandKind::Ordinary:
+      return ordinaryValue(v, shape);
+    case BandKind::MoverWins:
+      return -DECIDED_VALUE;
+    case BandKind::BlockFive: {
+      // 4. Forced block of s's five point.
+      const int p = fivePointToBlock(s);
+      if (p < 0 || blockForbidden(p, t)) return DECIDED_VALUE;
+      return -afterForcedBlock(p, t, evaluatePosition);
     }
-  return (v - THREAT_UNIT_VALUE * k) - tempo + shapeWeight * shape;
+    case BandKind::CheckFailed:
+      reportInternalCheck("0", "Value/ValueW", BAND_CHECK_LINE);
+      return -DECIDED_VALUE;
+    case BandKind::FourThree:
+      break;
+  }
+
+  // 5. Four-three verification of t's -k four-three points.
+  if (someFourThreeStands(s, t)) return -DECIDED_VALUE;
+  return fallenFourThreeValue(v, band.k, shape);
 }
+
+int leafScore(int side) { return truncatedEvaluation(side, -1); }

@@ -4,3 +4,8 @@
 // Positive when the position favours `side`; decisive results are exactly +-15000.
 // The pattern tables must be current on entry and must be treated as invalid afterwards.
 double evaluatePosition(int side);
+
+// The leaf score of a search: weightInt(-evaluatePosition(side)), read from the running weight
+// totals of the pattern update when they settle it, else from the full evaluation. Same
+// conditions on the pattern tables.
+int leafScore(int side);

@@ -15,6 +15,7 @@ inline constexpr int OFF_BOARD = 1024;
 inline constexpr int BOARD_CELLS = 421;  // (r, c) lives at 20r + c + 21
 inline constexpr int BOARD_STRIDE = 20;  // rows are 20 elements apart whatever N is
 inline constexpr int DIRECTIONS = 4;     // 0 row, 1 column, 2 sum line, 3 difference line
+inline constexpr int LINE_COUNT = 2 * MAX_SIDE - 1;  // lines per direction, diagonals included
 
 // Line-array set layout: 20 slots per line, four parts.
 inline constexpr int LINE_SLOTS = 20;

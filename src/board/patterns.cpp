@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
@@ -92,10 +94,11 @@ constexpr int stepsInside(int r, int c, int dr, int dc, int n) {
 }
 
 // Undo log room: an update changes each entry of the tables at most once, except the packed
-// lines, where each changed cell rewrites one half of each of its four lines; so this much free
-// room before an update lets it log without checking. The first search reserves far more than
-// a search path needs, so that the log is not reallocated while the search runs.
-constexpr size_t UPDATE_LOG_BOUND = sizeof(PatternState) / sizeof(int) + DIRECTIONS * MAX_POINTS;
+// lines and the stone masks: each changed cell rewrites one half of each of its four lines, its
+// row and its column; so this much free room before an update lets it log without checking.
+// The first search reserves far more than a search path needs, so that the log is not
+// reallocated while the search runs.
+constexpr size_t UPDATE_LOG_BOUND = sizeof(PatternState) / sizeof(int) + (DIRECTIONS + 2) * MAX_POINTS;
 constexpr size_t UNDO_RESERVE = 1 << 16;
 
 int* patternInts() { return reinterpret_cast<int*>(&engine.patterns); }
@@ -107,14 +110,90 @@ void ensureUndoRoom() {
     undo.room.resize(std::max(2 * undo.room.size(), undo.size + UPDATE_LOG_BOUND));
 }
 
-// Every write to the pattern tables goes through here: an unchanged value is left alone, and a
-// change made during a search is logged with the old value (room made by ensureUndoRoom).
-inline void setPatternEntry(int& slot, int value) {
-  if (slot == value) return;
+// The end of the undo log while an update writes the tables: the next free entry, or nullptr
+// when nothing is logged. An update keeps it in a local, so that it need not go back to the log
+// at every write, and hands it back as it ends.
+struct PatternLog {
+  PatternUndo::Entry* next;
+
+  // Every write to the pattern tables goes through here: an unchanged value is left alone, and
+  // a change made during a search is logged with the old value (room made by ensureUndoRoom).
+  void set(int& slot, int value) {
+    if (slot == value) return;
+    if (next != nullptr) *next++ = {static_cast<int32_t>(&slot - patternInts()), slot};
+    slot = value;
+  }
+};
+
+PatternLog openLog() {
+  ensureUndoRoom();
   PatternUndo& undo = engine.patternUndo;
-  if (undo.openSearches > 0)
-    undo.room.data()[undo.size++] = {static_cast<int32_t>(&slot - patternInts()), slot};
-  slot = value;
+  return {undo.openSearches > 0 ? undo.room.data() + undo.size : nullptr};
+}
+
+void closeLog(const PatternLog& log) {
+  PatternUndo& undo = engine.patternUndo;
+  if (log.next != nullptr) undo.size = static_cast<size_t>(log.next - undo.room.data());
+}
+
+// Move score of a point from the pair indexes of the mover and of the other side there: own
+// and opposing ordering weights, truncated.
+int moveScoreOfPairs(int own, int opp) {
+  const double* params = engine.settings.params;
+  return weightInt(params[ORDER_WEIGHT_OWN + own] + params[ORDER_WEIGHT_OPP + opp]);
+}
+
+// The totals' change as the pair of an empty point of colour index ci goes from `from` to `to`.
+inline void shiftTotals(int ci, int from, int to) {
+  WeightTotals& t = engine.totals;
+  for (int lane = 0; lane < TOTAL_LANES; ++lane) t.sum[ci][lane] += t.units[to][lane] - t.units[from][lane];
+}
+
+// A point enters (sign 1) or leaves (sign -1) the empty points counted by the totals.
+inline void countPoint(int r, int c, int64_t sign) {
+  WeightTotals& t = engine.totals;
+  for (int ci = 0; ci < 2; ++ci) {
+    const int64_t* units = t.units[engine.patterns.pointPair[ci][r][c]];
+    for (int lane = 0; lane < TOTAL_LANES; ++lane) t.sum[ci][lane] += sign * units[lane];
+  }
+}
+
+// The totals from the tables as they stand.
+void recountTotals() {
+  WeightTotals& t = engine.totals;
+  const int n = engine.board.windowSize;
+  std::memset(t.sum, 0, sizeof t.sum);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c)
+      if (engine.patterns.lastBoard[r][c] == 0) countPoint(r, c, 1);
+}
+
+// The weights of the totals from the settings; the totals are kept only if every weight is a
+// number no larger than WEIGHT_INT_BOUND, so that a window's worth of them fits the units.
+void takeTotalWeights() {
+  WeightTotals& t = engine.totals;
+  const double* params = engine.settings.params;
+  t.kept = true;
+  for (int p = 0; p < PAIR_COUNT; ++p) {
+    const double idle = params[EVAL_WEIGHT_IDLE + p];
+    const double toMove = params[EVAL_WEIGHT_TO_MOVE + p];
+    if (!(std::fabs(idle) <= WEIGHT_INT_BOUND && std::fabs(toMove) <= WEIGHT_INT_BOUND)) {
+      t.kept = false;
+      return;
+    }
+    t.units[p][TOTAL_IDLE] = std::llround(idle * WEIGHT_TOTAL_SCALE);
+    t.units[p][TOTAL_IDLE_SIZE] = std::llabs(t.units[p][TOTAL_IDLE]);
+    t.units[p][TOTAL_TO_MOVE] = std::llround(toMove * WEIGHT_TOTAL_SCALE);
+    t.units[p][TOTAL_TO_MOVE_SIZE] = std::llabs(t.units[p][TOTAL_TO_MOVE]);
+  }
+}
+
+// Sets or clears the bit of (r, c) in the stone masks.
+void markStone(PatternLog& log, int r, int c, bool stone) {
+  PatternState& ps = engine.patterns;
+  const int rowBit = 1 << c, columnBit = 1 << r;
+  log.set(ps.stoneRows[r], stone ? ps.stoneRows[r] | rowBit : ps.stoneRows[r] & ~rowBit);
+  log.set(ps.stoneColumns[c], stone ? ps.stoneColumns[c] | columnBit : ps.stoneColumns[c] & ~columnBit);
 }
 
 // Marks of one update: bit d of at[r][c] asks for direction d of (r, c) to be recomputed.
@@ -178,7 +257,7 @@ void markAroundChange(const BoardState& b, int r, int c, int reach, Marks& marks
 
 // Pair index and threat level of (r, c) from its direction codes, for the colours whose bits
 // are set in `colours`; under Renju the values of a point forbidden to +1 become 0.
-void storePointValues(int r, int c, uint32_t colours, RenjuLines& renju) {
+void storePointValues(PatternLog& log, int r, int c, uint32_t colours, RenjuLines& renju) {
   PatternState& ps = engine.patterns;
   const bool renjuRule = engine.board.renjuRule != 0;
   for (int ci = 0; ci < 2; ++ci) {
@@ -216,8 +295,12 @@ void storePointValues(int r, int c, uint32_t colours, RenjuLines& renju) {
         }
       }
     }
-    setPatternEntry(ps.pointPair[ci][r][c], pair);
-    setPatternEntry(ps.threatLevel[ci][r][c], threat);
+    int& pairSlot = ps.pointPair[ci][r][c];
+    if (pairSlot != pair) {
+      if (engine.totals.kept) shiftTotals(ci, pairSlot, pair);
+      log.set(pairSlot, pair);
+    }
+    log.set(ps.threatLevel[ci][r][c], threat);
   }
 }
 
@@ -277,7 +360,7 @@ inline uint64_t packedLine(const PatternState& ps, int direction, int line) {
 constexpr int packedShift(int p) { return SIDE_CELL_BITS * (p + LINE_CELL_MARGIN); }
 
 // Writes the colour v of (r, c) into the four packed lines through it.
-void packCell(int r, int c, int v, int n) {
+void packCell(PatternLog& log, int r, int c, int v, int n) {
   PatternState& ps = engine.patterns;
   for (int d = 0; d < DIRECTIONS; ++d) {
     const LinePosition lp = linePosition(d, r, c, n);
@@ -285,14 +368,15 @@ void packCell(int r, int c, int v, int n) {
     const uint64_t word = (packedLine(ps, d, lp.line) & ~(uint64_t{CELL_MASK} << shift)) |
                           static_cast<uint64_t>(v & CELL_MASK) << shift;
     int* half = ps.lineCells[d][lp.line];
-    setPatternEntry(half[0], static_cast<int>(static_cast<uint32_t>(word)));
-    setPatternEntry(half[1], static_cast<int>(static_cast<uint32_t>(word >> 32)));
+    log.set(half[0], static_cast<int>(static_cast<uint32_t>(word)));
+    log.set(half[1], static_cast<int>(static_cast<uint32_t>(word >> 32)));
   }
 }
 
-// Pattern codes of both colours in one direction of the empty point (r, c); returns bit ci set
-// when the code of colour index ci changed.
-uint32_t classifyPointDirection(int r, int c, int direction) {
+// Pattern codes of both colours in one direction of the empty point (r, c), exact[ci] telling
+// whether colour index ci needs exactly five; returns bit ci set when the code of colour index
+// ci changed.
+uint32_t classifyPointDirection(PatternLog& log, int r, int c, int direction, const bool* exact) {
   const BoardState& b = engine.board;
   const LinePosition lp = linePosition(direction, r, c, b.windowSize);
   const uint64_t line = packedLine(engine.patterns, direction, lp.line);
@@ -302,15 +386,14 @@ uint32_t classifyPointDirection(int r, int c, int direction) {
   // side, read from the packed line, index a table that holds both colours' scans.
   const ColourScan& right = RIGHT_SCANS.at[(line >> (shift + SIDE_CELL_BITS)) & SIDE_KEY_MASK];
   const ColourScan& left = LEFT_SCANS.at[(line >> (shift - SIDE_KEY_BITS)) & SIDE_KEY_MASK];
-  // Exact mode: under the exactly-five rule for both colours, under Renju for +1 only.
-  const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
   uint32_t changed = 0;
   for (int ci = 0; ci < 2; ++ci) {
     const int d = right.free[ci], f = left.free[ci];
     int& code = engine.patterns.patternCode[ci][r][c][direction];
     const int fresh = lineClassCode(exact[ci], f, d, (left.bits[ci] << d) | right.bits[ci]);
-    changed |= static_cast<uint32_t>(code != fresh) << ci;
-    setPatternEntry(code, fresh);
+    if (code == fresh) continue;
+    changed |= 1u << ci;
+    log.set(code, fresh);
   }
   return changed;
 }
@@ -329,21 +412,24 @@ void refreshPatterns(bool allValues) {
   const int reach = (b.exactFiveRule != 0 || b.renjuRule != 0) ? EXACT_REACH : FREE_REACH;
 
   // 2. No marks yet; room in the undo log.
-  ensureUndoRoom();
+  PatternLog log = openLog();
   Marks marks;
   std::memset(marks.columns, 0, sizeof marks.columns);
 
   // 3. Changed cells, found row by row against the snapshot, mark what can see them; the
-  //    snapshot takes the new value at once (nothing below reads it).
+  //    snapshot takes the new value at once (nothing below reads it). A point that gains or
+  //    loses its stone leaves or enters the weight totals with the pairs it has.
   for (int r = 0; r < n; ++r) {
     const int* row = &b.board[boardIndex(r, 0)];
     int* seen = ps.lastBoard[r];
     if (std::memcmp(row, seen, static_cast<size_t>(n) * sizeof(int)) == 0) continue;
     for (int c = 0; c < n; ++c)
       if (row[c] != seen[c]) {
+        if (engine.totals.kept && (row[c] == 0 || seen[c] == 0)) countPoint(r, c, row[c] == 0 ? 1 : -1);
+        markStone(log, r, c, row[c] != 0);
         markAroundChange(b, r, c, reach, marks);
-        setPatternEntry(seen[c], row[c]);
-        packCell(r, c, row[c], n);
+        log.set(seen[c], row[c]);
+        packCell(log, r, c, row[c], n);
       }
   }
 
@@ -361,7 +447,9 @@ void refreshPatterns(bool allValues) {
     }
   }
 
-  // 5. Recompute the marked directions of empty points, row by row.
+  // 5. Recompute the marked directions of empty points, row by row. Exact mode: under the
+  //    exactly-five rule for both colours, under Renju for +1 only.
+  const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
   const uint32_t alwaysRefreshed = allValues ? BOTH_COLOURS : b.renjuRule != 0 ? FIRST_COLOUR : 0;
   RenjuLines renju;
   renju.built = false;
@@ -372,14 +460,14 @@ void refreshPatterns(bool allValues) {
     for (; columns != 0; columns &= columns - 1) {
       const int c = std::countr_zero(columns);
       if (row[c] != 0) continue;
-      const uint8_t bits = marks.at[r][c];
       uint32_t changed = alwaysRefreshed;
-      for (int d = 0; d < DIRECTIONS; ++d)
-        if (bits & (1u << d)) changed |= classifyPointDirection(r, c, d);
+      for (uint32_t dirs = marks.at[r][c] & ALL_DIRECTIONS; dirs != 0; dirs &= dirs - 1)
+        changed |= classifyPointDirection(log, r, c, std::countr_zero(dirs), exact);
       // 6. Point values of the colours whose codes changed.
-      storePointValues(r, c, changed, renju);
+      storePointValues(log, r, c, changed, renju);
     }
   }
+  closeLog(log);
 }
 
 }  // namespace
@@ -391,11 +479,22 @@ void openPatternUndo() {
   if (undo.openSearches++ > 0) return;
   undo.size = 0;
   if (undo.room.size() < UNDO_RESERVE) undo.room.resize(UNDO_RESERVE);
+  takeTotalWeights();
+  if (engine.totals.kept) recountTotals();
+  for (int own = 0; own < PAIR_COUNT; ++own)
+    for (int opp = 0; opp < PAIR_COUNT; ++opp) engine.moveScores.at[own][opp] = moveScoreOfPairs(own, opp);
+}
+
+void markPatternUndo(PatternMark& mark) {
+  mark.logSize = static_cast<int>(engine.patternUndo.size);
+  std::memcpy(mark.sum, engine.totals.sum, sizeof mark.sum);
 }
 
 void closePatternUndo() { --engine.patternUndo.openSearches; }
 
-void undoPatternsTo(int mark) {
+void undoPatternsTo(const PatternMark& pattern) {
+  const int mark = pattern.logSize;
+  std::memcpy(engine.totals.sum, pattern.sum, sizeof pattern.sum);
   PatternUndo& undo = engine.patternUndo;
   const PatternUndo::Entry* log = undo.room.data();
   int* ints = patternInts();
@@ -410,16 +509,22 @@ void invalidatePatterns() {
   const int n = b.windowSize;
   // Every line cell reads as outside until the update below writes the window's cells; a
   // snapshot value that differs from every cell forces that full recomputation.
-  ensureUndoRoom();
+  PatternLog log = openLog();
   for (auto& direction : ps.lineCells)
     for (auto& line : direction)
-      for (int& half : line) setPatternEntry(half, PACKED_OUTSIDE_HALF);
+      for (int& half : line) log.set(half, PACKED_OUTSIDE_HALF);
+  for (int k = 0; k < MAX_SIDE; ++k) {
+    log.set(ps.stoneRows[k], 0);
+    log.set(ps.stoneColumns[k], 0);
+  }
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const int v = b.board[boardIndex(r, c)];
-      setPatternEntry(ps.lastBoard[r][c], v == 0 ? 1 : v == 1 ? -1 : 0);
+      log.set(ps.lastBoard[r][c], v == 0 ? 1 : v == 1 ? -1 : 0);
     }
+  closeLog(log);
   refreshPatterns(true);
+  if (engine.totals.kept) recountTotals();
 }
 
 void clearWindow() {
@@ -432,8 +537,6 @@ void clearWindow() {
 }
 
 int moveScoreAt(int mover, int r, int c) {
-  const double* params = engine.settings.params;
   const PatternState& pt = engine.patterns;
-  return weightInt(params[ORDER_WEIGHT_OWN + pt.pointPair[colourIndex(mover)][r][c]] +
-                   params[ORDER_WEIGHT_OPP + pt.pointPair[colourIndex(-mover)][r][c]]);
+  return moveScoreOfPairs(pt.pointPair[colourIndex(mover)][r][c], pt.pointPair[colourIndex(-mover)][r][c]);
 }

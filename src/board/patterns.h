@@ -35,7 +35,6 @@ constexpr int colourIndex(int colour) { return colour == 1 ? 0 : 1; }
 // Line position p sits at bits 2 (p + LINE_CELL_MARGIN) of a 64-bit word kept as two ints
 // (low half first); the margins on both sides read as outside.
 inline constexpr int LINE_CELL_MARGIN = 5;
-inline constexpr int LINE_COUNT = 2 * MAX_SIDE - 1;  // lines per direction, diagonals included
 inline constexpr int PACKED_OUTSIDE_HALF = static_cast<int>(0xAAAAAAAAu);  // every cell outside
 
 // One plain block of ints, restored through the undo log.
@@ -46,8 +45,10 @@ struct PatternState {
   int pointPair[2][MAX_SIDE][MAX_SIDE];                   // 0..91; 0 when forbidden to +1
   int threatLevel[2][MAX_SIDE][MAX_SIDE];                 // 0, 3, 4, 5, 6; 0 when forbidden
   int lineCells[DIRECTIONS][LINE_COUNT][2];               // lastBoard packed by line, see above
+  int stoneRows[MAX_SIDE];     // bit c of row r: lastBoard holds a stone at (r, c)
+  int stoneColumns[MAX_SIDE];  // bit r of column c: the same
 };
-static_assert(sizeof(PatternState) == (5200 + DIRECTIONS * LINE_COUNT * 2) * sizeof(int));
+static_assert(sizeof(PatternState) == (5200 + DIRECTIONS * LINE_COUNT * 2 + 2 * MAX_SIDE) * sizeof(int));
 
 // The undo log of the pattern tables: while a search runs, every entry an update changes is
 // logged with its old value, so that a node puts the tables back as it found them by undoing
@@ -69,13 +70,47 @@ struct RenjuRecheck {
   std::vector<int> pending;  // working copy of the previous list during an update
 };
 
-// A search opens the log as it starts (the outermost one empties it) and closes it as it ends.
+// Running totals of the evaluation's weights over the empty points of the window, kept by the
+// pattern update as point pairs and stones change. The weights are counted in whole units of
+// WEIGHT_TOTAL_SCALE, so that the totals are exact whatever order the changes come in; the
+// evaluation reads them with a bound on how far they can lie from its own row-by-row sum.
+inline constexpr double WEIGHT_TOTAL_SCALE = 16777216.0;  // 2^24 units per weight unit
+// Lanes of a weight in units: the side that has moved's weight and its size, the same for the
+// side to move.
+inline constexpr int TOTAL_IDLE = 0;
+inline constexpr int TOTAL_IDLE_SIZE = 1;
+inline constexpr int TOTAL_TO_MOVE = 2;
+inline constexpr int TOTAL_TO_MOVE_SIZE = 3;
+inline constexpr int TOTAL_LANES = 4;
+
+struct WeightTotals {
+  // Off when some evaluation weight is not a number or too large for the units; the totals
+  // are then neither kept nor read.
+  bool kept;
+  int64_t units[PAIR_COUNT][TOTAL_LANES];  // each pair's weights in units
+  int64_t sum[2][TOTAL_LANES];             // colour index: totals over its point pairs
+};
+
+// moveScoreAt by the pair indexes of the mover and of the other side at a point, taken from the
+// settings as a search starts, for the search's move generation.
+struct MoveScoreTable {
+  int at[PAIR_COUNT][PAIR_COUNT];
+};
+
+// A search opens the log as it starts (the outermost one empties it and takes the weights of the
+// totals and the move score table from the settings) and closes it as it ends.
 void openPatternUndo();
 void closePatternUndo();
 
+// A place in the undo log, with the weight totals as they stood there.
+struct PatternMark {
+  int logSize;
+  int64_t sum[2][TOTAL_LANES];
+};
+
 // The current end of the log, and undoing every change logged since such a mark.
-inline int patternUndoMark(const PatternUndo& undo) { return static_cast<int>(undo.size); }
-void undoPatternsTo(int mark);
+void markPatternUndo(PatternMark& mark);
+void undoPatternsTo(const PatternMark& mark);
 
 void updatePatterns();
 void invalidatePatterns();

@@ -70,12 +70,13 @@ uint32_t fourReplyPoint(const LineArrays& lines, int r, int c) {
   return pointReport(lines, r, c, engine.board.windowSize);
 }
 
-uint32_t scanFivePoints(const LineArrays& lines, int colour) {
+uint32_t scanFivePoints(const LineArrays& lines, int colour, const uint32_t* tryRows) {
   const int n = engine.board.windowSize;
   uint32_t remembered = 0;
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       if (valueAt(lines, r, c, n) != colour) continue;
+      if (tryRows != nullptr && ((tryRows[r] >> c) & 1) == 0) continue;
       const uint32_t report = pointReport(lines, r, c, n);
       if (report >= REPORT_SEVERAL) return report;
       if (report == 0 || report == remembered) continue;

@@ -13,5 +13,8 @@ inline constexpr uint32_t REPORT_SEVERAL = 16777216;
 
 constexpr int reportPoint(uint32_t report) { return static_cast<int>(report % 65536u); }
 
-uint32_t scanFivePoints(const LineArrays& lines, int colour);
+// Five points of `colour` over the window, from its stones in row-major order. With `tryRows`,
+// only the stones whose bit c of tryRows[r] is set are tried: the caller knows the others lie
+// in no five-run with four stones of the colour and one empty point.
+uint32_t scanFivePoints(const LineArrays& lines, int colour, const uint32_t* tryRows = nullptr);
 uint32_t fourReplyPoint(const LineArrays& lines, int r, int c);

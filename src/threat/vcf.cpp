@@ -1,6 +1,8 @@
 #include "threat/vcf.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "board/renju.h"
 #include "board/threats.h"
@@ -48,32 +50,76 @@ int pointOfLinePosition(int direction, int line, int q, int n) {
   return pointIndex(p.r, p.c, n);
 }
 
-// The empty candidate points of `side` (row-major) at which a stone completes four of its
-// stones in some run of five with the fifth point empty: every other point makes neither
-// an open four nor a four, so it is dropped before any line is extracted. Such runs are
-// found by sliding a five-cell window along every line: three own stones and two empty
-// points mark both empty points.
-int collectCandidates(const LineArrays& lines, int side, int n, int* out) {
-  bool marked[MAX_POINTS] = {};
+// Mask kind of a stone colour.
+constexpr int stoneKind(int colour) { return colour == 1 ? VCF_FIRST_STONES : VCF_SECOND_STONES; }
+
+// Moves the cell (r, c) of every line mask from one kind to another.
+void moveMaskCell(int r, int c, int from, int to) {
+  uint32_t(&masks)[VCF_CELL_KINDS][DIRECTIONS][LINE_COUNT] = engine.vcf.lineMasks;
+  const int n = engine.board.windowSize;
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    const LinePosition lp = linePosition(d, r, c, n);
+    const uint32_t bit = uint32_t{1} << lp.position;
+    masks[from][d][lp.line] &= ~bit;
+    masks[to][d][lp.line] |= bit;
+  }
+}
+
+// The starts of the runs of five cells along a line that hold exactly `stones` stones of the
+// side and empty points for the rest: every cell of the run is free, and a bitwise adder counts
+// the stones of the five shifted masks.
+uint32_t runsWithStones(uint32_t own, uint32_t empty, int stones) {
+  const uint32_t free = own | empty;
+  uint32_t allFree = free;
+  for (int k = 1; k < FIVE_RUN; ++k) allFree &= free >> k;
+  const uint32_t a = own, b = own >> 1, c = own >> 2, d = own >> 3, e = own >> 4;
+  const uint32_t ones = a ^ b ^ c;
+  const uint32_t carry = (a & b) | (c & (a ^ b));
+  const uint32_t units = ones ^ d ^ e;  // count bit 0
+  const uint32_t carry2 = (ones & d) | (e & (ones ^ d));
+  const uint32_t twos = carry ^ carry2;  // count bit 1
+  const uint32_t fours = carry & carry2;  // count bit 2
+  const auto bit = [stones](int k, uint32_t plane) { return (stones >> k & 1) != 0 ? plane : ~plane; };
+  return allFree & bit(0, units) & bit(1, twos) & bit(2, fours);
+}
+
+// Calls `visit(r, c)` for every cell of `kind` within the runs of five along some line of the
+// window that hold exactly `stones` stones of the side and empty points for the rest.
+template <typename Visit>
+void visitRunCells(int side, int stones, int kind, Visit visit) {
+  const VcfState& v = engine.vcf;
+  const int n = engine.board.windowSize;
   for (int d = 0; d < DIRECTIONS; ++d) {
     const int lineCount = d < 2 ? n : 2 * n - 1;
     for (int line = 0; line < lineCount; ++line) {
-      const int* cells = lines.cells + lineStart(d, line);
-      int own = 0;
-      int empty = 0;
-      for (int p = 0; p < n; ++p) {
-        own += cells[p] == side;
-        empty += cells[p] == 0;
-        if (p >= FIVE_RUN) {
-          own -= cells[p - FIVE_RUN] == side;
-          empty -= cells[p - FIVE_RUN] == 0;
-        }
-        if (own == FIVE_RUN - 2 && empty == 2)
-          for (int k = p - FIVE_RUN + 1; k <= p; ++k)
-            if (cells[k] == 0) marked[pointOfLinePosition(d, line, k, n)] = true;
+      const uint32_t empty = v.lineMasks[VCF_EMPTY][d][line];
+      const uint32_t runs = runsWithStones(v.lineMasks[stoneKind(side)][d][line], empty, stones);
+      if (runs == 0) continue;
+      uint32_t covered = 0;
+      for (int k = 0; k < FIVE_RUN; ++k) covered |= runs << k;
+      for (uint32_t cells = covered & v.lineMasks[kind][d][line]; cells != 0; cells &= cells - 1) {
+        const auto [r, c] = windowPoint(pointOfLinePosition(d, line, std::countr_zero(cells), n), n);
+        visit(r, c);
       }
     }
   }
+}
+
+// The five points of `side`, as scanFivePoints reports them, trying only the stones that lie in
+// a run of five with four of the side's stones and one empty point: the others have none.
+uint32_t fivePoints(const LineArrays& lines, int side) {
+  uint32_t tryRows[MAX_SIDE] = {};
+  visitRunCells(side, FIVE_RUN - 1, stoneKind(side), [&](int r, int c) { tryRows[r] |= uint32_t{1} << c; });
+  return scanFivePoints(lines, side, tryRows);
+}
+
+// The empty candidate points of `side` (row-major) at which a stone completes four of its
+// stones in some run of five with the fifth point empty: every other point makes neither
+// an open four nor a four, so it is dropped before any line is extracted. Such runs (three
+// own stones and two empty points) mark both of their empty points.
+int collectCandidates(const LineArrays& lines, int side, int n, int* out) {
+  bool marked[MAX_POINTS] = {};
+  visitRunCells(side, FIVE_RUN - 2, VCF_EMPTY, [&](int r, int c) { marked[pointIndex(r, c, n)] = true; });
   int count = 0;
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
@@ -85,10 +131,12 @@ int collectCandidates(const LineArrays& lines, int side, int n, int* out) {
 
 void placeTrial(int r, int c, int colour) {
   setLinePoint(engine.vcf.vcfLines, r, c, colour);
+  moveMaskCell(r, c, VCF_EMPTY, stoneKind(colour));
   ++engine.board.stoneCount;
 }
 
 void takeBackTrial(int r, int c) {
+  moveMaskCell(r, c, stoneKind(valueAt(engine.vcf.vcfLines, r, c, engine.board.windowSize)), VCF_EMPTY);
   setLinePoint(engine.vcf.vcfLines, r, c, 0);
   --engine.board.stoneCount;
 }
@@ -156,11 +204,11 @@ int searchNode(int side, int d) {
   }
 
   // 5. The attacker completes a five.
-  const uint32_t ownFives = scanFivePoints(lines, side);
+  const uint32_t ownFives = fivePoints(lines, side);
   if (ownFives != 0) return store(reportPoint(ownFives), d);
 
   // 6. The defender's fives decide what the attacker may play.
-  const uint32_t defenderFives = scanFivePoints(lines, defender);
+  const uint32_t defenderFives = fivePoints(lines, defender);
   if (defenderFives == 0) {
     // Candidates are the same for both passes: each trial is taken back before the next.
     int candidates[MAX_POINTS];
@@ -270,14 +318,30 @@ int vcfSearch(int outermost, int side, int depth) {
     if (v.vcfComplete) return vcfNoWin(n);
     v.vcfComplete = true;
     v.vcfKey.clear();
-    buildLineArrays(v.vcfLines);
+    buildVcfLines();
   }
   return searchNode(side, d);
+}
+
+void buildVcfLines() {
+  VcfState& v = engine.vcf;
+  const int n = engine.board.windowSize;
+  buildLineArrays(v.vcfLines);
+  std::memset(v.lineMasks, 0, sizeof v.lineMasks);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const int value = engine.board.board[boardIndex(r, c)];
+      const int kind = value == 0 ? VCF_EMPTY : stoneKind(value);
+      for (int d = 0; d < DIRECTIONS; ++d) {
+        const LinePosition lp = linePosition(d, r, c, n);
+        v.lineMasks[kind][d][lp.line] |= uint32_t{1} << lp.position;
+      }
+    }
 }
 
 void initVcfLines() {
   // Room for the longest key, so the search never grows these strings.
   engine.vcf.vcfKey.reserve(2 * FULL_DEPTH);
   engine.vcf.scratch.reserve(2 * FULL_DEPTH);
-  buildLineArrays(engine.vcf.vcfLines);
+  buildVcfLines();
 }

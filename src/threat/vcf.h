@@ -23,8 +23,17 @@ constexpr int vcfUndecided(int n) { return n * n + 1; }
 // depth (1..5) of the node that stored it above them, i.e. result + 65536 * depth.
 inline constexpr int VCF_DEPTH_TAG = 65536;
 
+// Kinds of cell in the line masks of the VCF state.
+inline constexpr int VCF_FIRST_STONES = 0;   // +1 stones
+inline constexpr int VCF_SECOND_STONES = 1;  // -1 stones
+inline constexpr int VCF_EMPTY = 2;
+inline constexpr int VCF_CELL_KINDS = 3;
+
 struct VcfState {
   LineArrays vcfLines;     // the window with the trial stones of the line being searched
+  // vcfLines as masks: bit p of lineMasks[kind][direction][line] is set when position p of the
+  // line holds that kind of cell; positions off the window are in no mask.
+  uint32_t lineMasks[VCF_CELL_KINDS][DIRECTIONS][LINE_COUNT];
   std::u16string vcfKey;   // moveCodes (point index + N): attacker move, defender reply, ...
   std::unordered_map<std::u16string, int, VcfKeyHash> vcfMemo;  // result + 65536 * depth
   bool vcfComplete;        // the running level has cut nothing off so far
@@ -42,6 +51,9 @@ void canonicalKeyInto(const std::u16string& key, std::u16string& out);
 
 // Point index of the attacker's winning first move, or N*N (no win) / N*N+1 (undecided).
 int vcfSearch(int outermost, int side, int depth);
+
+// Builds vcfLines and their masks from the board.
+void buildVcfLines();
 
 // Builds vcfLines from the empty board; run once at start-up.
 void initVcfLines();

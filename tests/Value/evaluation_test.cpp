@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Value/ValueW.h"
+#include "board/patterns.h"
 #include "engine_state.h"
+#include "weight_int.h"
 #include "support/position.h"
 
 namespace {
@@ -21,13 +24,21 @@ void load(const std::vector<Stone>& stones, Rule rule = Rule::Free, int n = 15) 
   loadPosition(rows, rule);
 }
 
-// Evaluation of the colour that has just moved, checking that the board is left as found.
+// Evaluation of the colour that has just moved, checking that the board is left as found and
+// that a search's leaf score, read from the running totals, agrees.
 double evaluate() {
   const int side = engine.board.stoneCount % 2 == 0 ? -1 : 1;
   int before[BOARD_CELLS];
   std::memcpy(before, engine.board.board, sizeof before);
   const int count = engine.board.stoneCount;
+  openPatternUndo();
+  PatternMark mark;
+  markPatternUndo(mark);
+  const int fromTotals = leafScore(side);
+  undoPatternsTo(mark);
+  closePatternUndo();
   const double v = evaluatePosition(side);
+  EXPECT_EQ(fromTotals, weightInt(-v));
   EXPECT_EQ(std::memcmp(before, engine.board.board, sizeof before), 0);
   EXPECT_EQ(engine.board.stoneCount, count);
   return v;
@@ -107,6 +118,81 @@ TEST_F(EvaluationTest, FourThreeVerification) {
   plain.insert(plain.end(), {{0, 14, 'O'}, {14, 14, 'O'}, {14, 0, 'O'}});
   load(plain);
   EXPECT_EQ(evaluate(), -15000);
+}
+
+// Whether the running weight totals equal their sum over the empty points of the window.
+bool totalsMatchARecount() {
+  const WeightTotals& t = engine.totals;
+  int64_t sum[2][TOTAL_LANES] = {};
+  for (int r = 0; r < engine.board.windowSize; ++r)
+    for (int c = 0; c < engine.board.windowSize; ++c)
+      if (engine.board.board[boardIndex(r, c)] == 0)
+        for (int ci = 0; ci < 2; ++ci)
+          for (int lane = 0; lane < TOTAL_LANES; ++lane)
+            sum[ci][lane] += t.units[engine.patterns.pointPair[ci][r][c]][lane];
+  return std::memcmp(sum, t.sum, sizeof sum) == 0;
+}
+
+// The leaf score read from the running weight totals is the full evaluation's, along random paths
+// of stones placed and taken back the way a search makes them (an update after each stone, undo
+// to the node's mark, now and then a node that leaves its tables for the next update), under
+// every rule set, with the built-in weights, random ones, and one too large for the totals.
+TEST_F(EvaluationTest, LeafScoreMatchesTheFullEvaluation) {
+  std::mt19937 rng(20261217);
+  constexpr int TRIALS = 9;
+  constexpr int STEPS = 150;
+  constexpr int MAX_PATH = 40;
+  for (int trial = 0; trial < TRIALS; ++trial) {
+    resetSettings(engine.settings);
+    double* params = engine.settings.params;
+    if (trial >= 3) {
+      std::uniform_real_distribution<double> weight(-40.0, 40.0);
+      for (int p = 0; p < 64; ++p) {
+        params[EVAL_WEIGHT_IDLE + p] = weight(rng);
+        params[EVAL_WEIGHT_TO_MOVE + p] = weight(rng);
+      }
+      params[TEMPO_OFFSET] = weight(rng);
+      params[SHAPE_WEIGHT] = weight(rng) / 10;
+    }
+    if (trial == TRIALS - 1) params[EVAL_WEIGHT_IDLE + 6] = 1e12;  // no totals: always the full sum
+    load({}, static_cast<Rule>(trial % 3));
+    openPatternUndo();
+    ASSERT_EQ(engine.totals.kept, trial != TRIALS - 1);
+    std::vector<std::pair<int, PatternMark>> path;  // cell and the mark before its update
+    for (int step = 0; step < STEPS; ++step) {
+      const bool grow = path.empty() || (path.size() < MAX_PATH && rng() % 3 != 0);
+      if (grow) {
+        int cell;
+        do cell = boardIndex(static_cast<int>(rng() % 15), static_cast<int>(rng() % 15));
+        while (engine.board.board[cell] != 0);
+        engine.board.board[cell] = engine.board.stoneCount % 2 == 0 ? 1 : -1;
+        ++engine.board.stoneCount;
+        path.push_back({cell, {}});
+        markPatternUndo(path.back().second);
+        updatePatterns();
+      } else {
+        engine.board.board[path.back().first] = 0;
+        --engine.board.stoneCount;
+        if (rng() % 4 != 0) undoPatternsTo(path.back().second);
+        path.pop_back();
+      }
+      for (const int side : {1, -1}) {
+        PatternMark leaf;
+        markPatternUndo(leaf);
+        updatePatterns();
+        if (engine.totals.kept) {
+          ASSERT_TRUE(totalsMatchARecount());
+        }
+        const int fromTotals = leafScore(side);
+        undoPatternsTo(leaf);
+        updatePatterns();
+        const int full = weightInt(-evaluatePosition(side));
+        undoPatternsTo(leaf);
+        ASSERT_EQ(fromTotals, full) << "trial " << trial << " step " << step << " side " << side;
+      }
+    }
+    closePatternUndo();
+  }
 }
 
 }  // namespace

@@ -73,12 +73,21 @@ std::string firstDifference(const PatternState& a, const PatternState& b) {
   return "";
 }
 
-// Every empty point against a plain computation: each code from the classifier on a freshly
-// built line, the pair index from the two largest ranks, the threat level, and under Renju the
+// The stone masks against the board (nothing outside the window), and every empty point against
+// a plain computation: each code from the classifier on a freshly built line, the pair index from the two largest ranks, the threat level, and under Renju the
 // forbidden test for +1.
 std::string differsFromReference() {
   const int n = engine.board.windowSize;
   const PatternState& ps = engine.patterns;
+  for (int k = 0; k < MAX_SIDE; ++k) {
+    int row = 0, column = 0;
+    for (int i = 0; i < n && k < n; ++i) {
+      row |= (empty(k, i) ? 0 : 1) << i;
+      column |= (empty(i, k) ? 0 : 1) << i;
+    }
+    if (ps.stoneRows[k] != row) return "stone row " + std::to_string(k);
+    if (ps.stoneColumns[k] != column) return "stone column " + std::to_string(k);
+  }
   LineArrays lines;
   buildLineArrays(lines);
   LineBuffer buffer;

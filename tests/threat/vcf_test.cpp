@@ -419,7 +419,7 @@ TEST_F(VcfTest, MemoHoldsCanonicalKeysOfMoveCodes) {
 TEST_F(VcfTest, MemoLookupRules) {
   loadPosition(window({"", "", "OXXXX"}), Rule::Free);
   VcfState& v = engine.vcf;
-  buildLineArrays(v.vcfLines);
+  buildVcfLines();
   v.vcfKey.clear();
   v.vcfComplete = true;
   const int five = pt(2, 5);
