@@ -2,17 +2,16 @@
 order of the evaluation weights, and the built-in table it writes into the source."""
 
 import importlib.machinery
-import importlib.util
 import os
-import sys
 import tempfile
+import types
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-loader = importlib.machinery.SourceFileLoader("zt", os.path.join(ROOT, "tools", "tune", "zembrik-tune"))
-spec = importlib.util.spec_from_loader("zt", loader)
-zt = importlib.util.module_from_spec(spec)
-loader.exec_module(zt)
+DRIVER = os.path.join(ROOT, "tools", "tune", "zembrik-tune")
+zt = types.ModuleType("zt")
+zt.__file__ = DRIVER
+importlib.machinery.SourceFileLoader("zt", DRIVER).exec_module(zt)
 zt.TEXEL = os.environ.get("ZEMBRIK_TEXEL", zt.TEXEL)
 
 
