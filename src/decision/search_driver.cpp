@@ -17,8 +17,6 @@ namespace {
 
 inline constexpr int ROOT_MAX_MOVES = 60;
 inline constexpr int ROOT_BRANCH_BASE = 60;
-inline constexpr int OWN_VCF_DEPTH = 8;       // searched to five attacker moves
-inline constexpr int OPPONENT_VCF_DEPTH = 7;  // searched to four
 inline constexpr int MAX_ITERATION = 24;      // iteration k searches depth k + 1
 inline constexpr int STABLE_SCORE_DROP = 5;
 inline constexpr int NBEST_LINE_ROOM = 8000;

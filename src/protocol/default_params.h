@@ -21,6 +21,12 @@ namespace default_params {
 
 inline constexpr int pairOf(int i, int j) { return PAIR_INDEX.at[i][j]; }
 
+// Below the four-three pairs, an evaluation weight is one weight for both tables, except at the
+// two-three pairs, whose side-to-move entries are fixed apart.
+constexpr bool evalWeightTied(int pair) {
+  return pair < pairOf(10, 8) && pair != pairOf(8, 8) && pair != pairOf(9, 8) && pair != pairOf(9, 9);
+}
+
 // Evaluation: base per stronger class 4..10 and bonus per weaker class 0..9.
 inline constexpr double EVAL_BASE[11] = {0, 0, 0, 0, 0.35, 0.7, 1.2, 1.6, 3.0, 5.0, 14.548889251};
 inline constexpr double EVAL_BONUS[10] = {0, 0.05, 0.1, 0.2, 0.35, 0.5, 0.7, 0.9, 2.0, 3.0};
@@ -134,14 +140,11 @@ constexpr std::array<double, PARAM_COUNT> build() {
   for (int k = 0; k < 15; ++k) opp[pairOf(10, 8) + k] = ORDER_OPP_STRONG[k];
   for (int k = pairOf(12, 0); k < PAIR_COUNT; ++k) opp[k] = ORDER_OPP_FIVE;
 
-  // Tuned entries replace the derived ones; an evaluation weight below 64 is one weight for
-  // both tables (except the two-three pairs, whose side-to-move entries are fixed).
+  // Tuned entries replace the derived ones, a tied evaluation weight in both tables.
   for (const TunedEntry& tuned : TUNED_WEIGHTS) {
     p[tuned.entry] = tuned.value;
     const int pair = tuned.entry - EVAL_WEIGHT_IDLE;
-    if (tuned.entry < EVAL_WEIGHT_TO_MOVE && pair < pairOf(10, 8) && pair != pairOf(8, 8) &&
-        pair != pairOf(9, 8) && pair != pairOf(9, 9))
-      toMove[pair] = tuned.value;
+    if (tuned.entry < EVAL_WEIGHT_TO_MOVE && evalWeightTied(pair)) toMove[pair] = tuned.value;
   }
 
   p[TEMPO_OFFSET] = TEMPO;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "board/patterns.h"
+#include "protocol/default_params.h"
 #include "protocol/settings.h"
 
 namespace tune {
@@ -13,24 +14,20 @@ namespace {
 
 inline constexpr int FIRST_STRONG_CLASS = 4;  // classes from the two-stone shapes up
 inline constexpr int OPEN_FOUR_CLASS = 11;
-inline constexpr int TIED_BELOW = 64;         // pairs whose two table entries are one weight
-inline constexpr int UNTIED[3] = {45, 54, 55};
 inline constexpr double ADAM_BETA1 = 0.9, ADAM_BETA2 = 0.999, ADAM_EPSILON = 1e-8;
 inline constexpr double MIN_K = 1e-4, MAX_K = 1.0;
 inline constexpr int K_SEARCH_STEPS = 60;
 
-int pairOf(int i, int j) { return PAIR_INDEX.at[i][j]; }
+using default_params::pairOf;
 
 bool fitted(int p) {
   return p == 8 || p == 9 || (p >= 11 && p <= 44) || (p >= 46 && p <= 53) ||
          (p >= 56 && p <= 63) || (p >= 67 && p <= 77);
 }
 
-bool tied(int p) { return p < TIED_BELOW && std::find(std::begin(UNTIED), std::end(UNTIED), p) == std::end(UNTIED); }
-
 void setWeight(double* params, int p, double w) {
   params[EVAL_WEIGHT_IDLE + p] = w;
-  if (tied(p)) params[EVAL_WEIGHT_TO_MOVE + p] = w;
+  if (default_params::evalWeightTied(p)) params[EVAL_WEIGHT_TO_MOVE + p] = w;
 }
 
 // A position as a linear function of the fitted weights: value = constant + sum x[i] * w[i].
@@ -99,7 +96,7 @@ Problem linearise(const PositionSet& set, const double* params, const std::vecto
         if (slot[term.entry] >= 0) x[slot[term.entry]] += term.count;
       } else {
         const int pair = term.entry - EVAL_WEIGHT_TO_MOVE;
-        if (slot[pair] >= 0 && tied(pair)) x[slot[pair]] -= term.count;
+        if (slot[pair] >= 0 && default_params::evalWeightTied(pair)) x[slot[pair]] -= term.count;
       }
     }
     Linear row{ordinaryValue(set, p, params), p.result, heldOut(p.game, options),

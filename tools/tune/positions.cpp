@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/patterns.h"
 #include "control/stop.h"
+#include "decision/search_driver.h"
 #include "decision/think_driver.h"
 #include "engine_state.h"
 #include "protocol/settings.h"
@@ -17,9 +18,6 @@ namespace tune {
 
 namespace {
 
-// The depths the move decision searches fours at: its own win, the opponent's threat.
-inline constexpr int OWN_VCF_DEPTH = 8;
-inline constexpr int OPPONENT_VCF_DEPTH = 7;
 // Pair indexes from which a point decides the evaluation: for the side to move a four-three
 // or better, for the side that moved a five.
 inline constexpr int FIRST_DECISIVE_TO_MOVE = 64;
