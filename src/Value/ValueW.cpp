@@ -7,27 +7,13 @@
 #include "board/board.h"
 #include "board/line_class.h"
 #include "board/patterns.h"
+#include "board/shape.h"
 #include "board/threats.h"
 #include "engine_state.h"
 #include "internal_check.h"
 #include "weight_int.h"
 
 namespace {
-
-// Neighbours of a stone with the direction of the line that joins them.
-struct Neighbour {
-  int dr;
-  int dc;
-  int direction;
-};
-inline constexpr Neighbour NEIGHBOURS[8] = {
-    {0, -1, 0}, {0, 1, 0}, {-1, 0, 1}, {1, 0, 1}, {-1, 1, 2}, {1, -1, 2}, {-1, -1, 3}, {1, 1, 3},
-};
-
-// Penalty of a stone with no blocked neighbour (isolated), and of a crowded one: b - 3 from 5 on.
-inline constexpr int ISOLATED_PENALTY = 5;
-inline constexpr int CROWDED_FROM = 5;
-inline constexpr int CROWDED_OFFSET = 3;
 
 // Decoding of the weighted sum. Ordinary sums stay inside (-HALF_UNIT, HALF_UNIT); each
 // decisive mark moves the sum by whole threat units.
@@ -40,49 +26,6 @@ inline constexpr double FIVE_WEIGHT_THRESHOLD = 16777216.0;  // 2^24: a five poi
 inline constexpr double FOUR_THREE_THRESHOLD = 32768.0;      // a four-three point of the side to move
 inline constexpr double DECIDED_VALUE = 15000.0;
 inline constexpr int BAND_CHECK_LINE = 270;
-
-// The same neighbours as steps in `board` and in a colour's block of pattern codes.
-struct NeighbourStep {
-  int cell;
-  int code;
-};
-struct NeighbourSteps {
-  NeighbourStep at[8];
-};
-constexpr NeighbourSteps makeNeighbourSteps() {
-  NeighbourSteps t{};
-  for (int k = 0; k < 8; ++k) {
-    const Neighbour nb = NEIGHBOURS[k];
-    t.at[k] = {boardIndex(nb.dr, nb.dc) - boardIndex(0, 0),
-               (nb.dr * MAX_SIDE + nb.dc) * DIRECTIONS + nb.direction};
-  }
-  return t;
-}
-inline constexpr NeighbourSteps NEIGHBOUR_STEPS = makeNeighbourSteps();
-
-// A neighbour blocks when it is off the window, holds a stone, or its line through the stone
-// leaves the owner no five.
-int stonePenalty(int r, int c, int owner) {
-  const BoardState& b = engine.board;
-  const int n = b.windowSize;
-  const auto& codes = engine.patterns.patternCode[colourIndex(owner)];
-  int blocked = 0;
-  if (r > 0 && c > 0 && r < n - 1 && c < n - 1) {
-    // Every neighbour is in the window: fixed steps, no bounds.
-    const int* cell = &b.board[boardIndex(r, c)];
-    const int* code = &codes[r][c][0];
-    for (const NeighbourStep step : NEIGHBOUR_STEPS.at)
-      blocked += (cell[step.cell] != 0) | (patternClass(code[step.code]) == CLASS_NONE);
-  } else {
-    for (const Neighbour nb : NEIGHBOURS) {
-      const int rr = r + nb.dr, cc = c + nb.dc;
-      if (!inWindow(rr, cc, n) || b.board[boardIndex(rr, cc)] != 0 ||
-          patternClass(codes[rr][cc][nb.direction]) == CLASS_NONE)
-        ++blocked;
-    }
-  }
-  return blocked == 0 ? ISOLATED_PENALTY : blocked >= CROWDED_FROM ? blocked - CROWDED_OFFSET : 0;
-}
 
 // The first four through the stone at (r, c), in direction order: its first completion point,
 // as a point index, or -1 when the stone makes no four.
@@ -133,10 +76,17 @@ int shapeTerm(int side) {
          stones &= stones - 1) {
       const int c = std::countr_zero(stones);
       const int owner = row[c];
-      shape += owner == t ? stonePenalty(r, c, owner) : -stonePenalty(r, c, owner);
+      const int penalty = stonePenalty(b.board, engine.patterns.patternCode[colourIndex(owner)], n, r, c);
+      shape += owner == t ? penalty : -penalty;
     }
   }
   return shape;
+}
+
+// The shape term as the pattern update keeps it.
+int runningShapeTerm(int side) {
+  const int* sums = engine.patterns.shapePenaltySum;
+  return sums[colourIndex(-side)] - sums[colourIndex(side)];
 }
 
 // The ordinary value from the weight difference v and the shape term.
@@ -252,7 +202,7 @@ int truncatedEvaluation(int side, int sign) {
   if (!(bandOf(high) == band)) return full();
   const int s = side, t = -side;
   const auto settledValue = [&](auto value) {
-    const int shape = shapeTerm(side);
+    const int shape = runningShapeTerm(side);
     const int atLow = weightInt(sign * value(low, shape));
     return atLow == weightInt(sign * value(high, shape)) ? atLow : full();
   };

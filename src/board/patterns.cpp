@@ -9,6 +9,7 @@
 
 #include "board/line_class.h"
 #include "board/renju.h"
+#include "board/shape.h"
 #include "engine_state.h"
 #include "weight_int.h"
 
@@ -94,11 +95,12 @@ constexpr int stepsInside(int r, int c, int dr, int dc, int n) {
 }
 
 // Undo log room: an update changes each entry of the tables at most once, except the packed
-// lines and the stone masks: each changed cell rewrites one half of each of its four lines, its
-// row and its column; so this much free room before an update lets it log without checking.
+// lines, the stone masks and the shape penalties: each changed cell rewrites one half of each of
+// its four lines, its row and its column, and its penalty may be cleared before it is set; so
+// this much free room before an update lets it log without checking.
 // The first search reserves far more than a search path needs, so that the log is not
 // reallocated while the search runs.
-constexpr size_t UPDATE_LOG_BOUND = sizeof(PatternState) / sizeof(int) + (DIRECTIONS + 2) * MAX_POINTS;
+constexpr size_t UPDATE_LOG_BOUND = sizeof(PatternState) / sizeof(int) + (DIRECTIONS + 3) * MAX_POINTS;
 constexpr size_t UNDO_RESERVE = 1 << 16;
 
 int* patternInts() { return reinterpret_cast<int*>(&engine.patterns); }
@@ -199,9 +201,25 @@ void markStone(PatternLog& log, int r, int c, bool stone) {
 // Marks of one update: bit d of at[r][c] asks for direction d of (r, c) to be recomputed.
 // Bit c of columns[r] says that at[r][c] holds marks of this update; other entries are stale,
 // so nothing has to be cleared beyond the column masks.
+// Bit c of stones[r]: the shape penalty of (r, c) is computed again once the codes are current,
+// if a stone stands there.
 struct Marks {
   uint8_t at[MAX_SIDE][MAX_SIDE];
   uint32_t columns[MAX_SIDE];
+  uint32_t stones[MAX_SIDE];
+
+  // The stone at (r, c) and its eight neighbours, within the n-window.
+  void markBlock(int r, int c, int n) {
+    const uint32_t block = (7u << c >> 1) & ((1u << n) - 1);
+    for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, n - 1); ++rr) stones[rr] |= block;
+  }
+  // The two neighbours of (r, c) along one direction, within the n-window.
+  void markAlong(int r, int c, int direction, int n) {
+    for (int sign = -1; sign <= 1; sign += 2) {
+      const int rr = r + sign * STEP_R[direction], cc = c + sign * STEP_C[direction];
+      if (inWindow(rr, cc, n)) stones[rr] |= 1u << cc;
+    }
+  }
 
   void mark(int r, int c, uint8_t bits) {
     const uint32_t column = 1u << c;
@@ -375,8 +393,9 @@ void packCell(PatternLog& log, int r, int c, int v, int n) {
 
 // Pattern codes of both colours in one direction of the empty point (r, c), exact[ci] telling
 // whether colour index ci needs exactly five; returns bit ci set when the code of colour index
-// ci changed.
-uint32_t classifyPointDirection(PatternLog& log, int r, int c, int direction, const bool* exact) {
+// ci changed, and marks the stones whose shape penalty the change can move.
+uint32_t classifyPointDirection(PatternLog& log, int r, int c, int direction, const bool* exact,
+                                Marks& marks) {
   const BoardState& b = engine.board;
   const LinePosition lp = linePosition(direction, r, c, b.windowSize);
   const uint64_t line = packedLine(engine.patterns, direction, lp.line);
@@ -393,6 +412,9 @@ uint32_t classifyPointDirection(PatternLog& log, int r, int c, int direction, co
     const int fresh = lineClassCode(exact[ci], f, d, (left.bits[ci] << d) | right.bits[ci]);
     if (code == fresh) continue;
     changed |= 1u << ci;
+    // A line that starts or stops leaving the colour a five changes its neighbours' shape.
+    if ((patternClass(code) == CLASS_NONE) != (patternClass(fresh) == CLASS_NONE))
+      marks.markAlong(r, c, direction, b.windowSize);
     log.set(code, fresh);
   }
   return changed;
@@ -415,10 +437,13 @@ void refreshPatterns(bool allValues) {
   PatternLog log = openLog();
   Marks marks;
   std::memset(marks.columns, 0, sizeof marks.columns);
+  std::memset(marks.stones, 0, sizeof marks.stones);
+  int shapeSum[2] = {ps.shapePenaltySum[0], ps.shapePenaltySum[1]};
 
   // 3. Changed cells, found row by row against the snapshot, mark what can see them; the
   //    snapshot takes the new value at once (nothing below reads it). A point that gains or
-  //    loses its stone leaves or enters the weight totals with the pairs it has.
+  //    loses its stone leaves or enters the weight totals with the pairs it has; a stone that
+  //    leaves takes its shape penalty with it, and it and its neighbours are shaped again.
   for (int r = 0; r < n; ++r) {
     const int* row = &b.board[boardIndex(r, 0)];
     int* seen = ps.lastBoard[r];
@@ -427,6 +452,11 @@ void refreshPatterns(bool allValues) {
       if (row[c] != seen[c]) {
         if (engine.totals.kept && (row[c] == 0 || seen[c] == 0)) countPoint(r, c, row[c] == 0 ? 1 : -1);
         markStone(log, r, c, row[c] != 0);
+        if (seen[c] != 0) {
+          shapeSum[colourIndex(seen[c])] -= ps.shapePenalty[r][c];
+          log.set(ps.shapePenalty[r][c], 0);
+        }
+        marks.markBlock(r, c, n);
         markAroundChange(b, r, c, reach, marks);
         log.set(seen[c], row[c]);
         packCell(log, r, c, row[c], n);
@@ -462,11 +492,26 @@ void refreshPatterns(bool allValues) {
       if (row[c] != 0) continue;
       uint32_t changed = alwaysRefreshed;
       for (uint32_t dirs = marks.at[r][c] & ALL_DIRECTIONS; dirs != 0; dirs &= dirs - 1)
-        changed |= classifyPointDirection(log, r, c, std::countr_zero(dirs), exact);
+        changed |= classifyPointDirection(log, r, c, std::countr_zero(dirs), exact, marks);
       // 6. Point values of the colours whose codes changed.
       storePointValues(log, r, c, changed, renju);
     }
   }
+
+  // 7. Shape penalties of the marked stones, from the current codes.
+  for (int r = 0; r < n; ++r) {
+    const int* row = &b.board[boardIndex(r, 0)];
+    for (uint32_t stones = marks.stones[r] & static_cast<uint32_t>(ps.stoneRows[r]); stones != 0;
+         stones &= stones - 1) {
+      const int c = std::countr_zero(stones);
+      const int ci = colourIndex(row[c]);
+      const int penalty = stonePenalty(b.board, ps.patternCode[ci], n, r, c);
+      shapeSum[ci] += penalty - ps.shapePenalty[r][c];
+      log.set(ps.shapePenalty[r][c], penalty);
+    }
+  }
+  log.set(ps.shapePenaltySum[0], shapeSum[0]);
+  log.set(ps.shapePenaltySum[1], shapeSum[1]);
   closeLog(log);
 }
 
@@ -517,6 +562,10 @@ void invalidatePatterns() {
     log.set(ps.stoneRows[k], 0);
     log.set(ps.stoneColumns[k], 0);
   }
+  // Every stone is shaped afresh.
+  for (auto& row : ps.shapePenalty)
+    for (int& penalty : row) log.set(penalty, 0);
+  for (int& sum : ps.shapePenaltySum) log.set(sum, 0);
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const int v = b.board[boardIndex(r, c)];

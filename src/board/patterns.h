@@ -47,8 +47,13 @@ struct PatternState {
   int lineCells[DIRECTIONS][LINE_COUNT][2];               // lastBoard packed by line, see above
   int stoneRows[MAX_SIDE];     // bit c of row r: lastBoard holds a stone at (r, c)
   int stoneColumns[MAX_SIDE];  // bit r of column c: the same
+  // The shape penalty (board/shape.h) of the stone at (r, c), 0 at empty points, and the sum of
+  // the penalties of each colour's stones (colour index): the evaluation's shape term.
+  int shapePenalty[MAX_SIDE][MAX_SIDE];
+  int shapePenaltySum[2];
 };
-static_assert(sizeof(PatternState) == (5200 + DIRECTIONS * LINE_COUNT * 2 + 2 * MAX_SIDE) * sizeof(int));
+static_assert(sizeof(PatternState) ==
+              (5600 + DIRECTIONS * LINE_COUNT * 2 + 2 * MAX_SIDE + 2) * sizeof(int));
 
 // The undo log of the pattern tables: while a search runs, every entry an update changes is
 // logged with its old value, so that a node puts the tables back as it found them by undoing

@@ -10,6 +10,7 @@
 
 #include "board/line_class.h"
 #include "board/renju.h"
+#include "board/shape.h"
 #include "engine_state.h"
 #include "support/position.h"
 
@@ -56,8 +57,12 @@ std::string firstDifference(const PatternState& a, const PatternState& b) {
     for (int c = 0; c < MAX_SIDE; ++c)
       if (a.lastBoard[r][c] != b.lastBoard[r][c])
         return "lastBoard at " + std::to_string(r) + "," + std::to_string(c);
+  for (int ci = 0; ci < 2; ++ci)
+    if (a.shapePenaltySum[ci] != b.shapePenaltySum[ci]) return "shape penalty sum " + std::to_string(ci);
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
+      if (a.shapePenalty[r][c] != b.shapePenalty[r][c])
+        return "shape penalty at " + std::to_string(r) + "," + std::to_string(c);
       if (!empty(r, c)) continue;
       const std::string at = " at " + std::to_string(r) + "," + std::to_string(c);
       for (int ci = 0; ci < 2; ++ci) {
@@ -88,6 +93,18 @@ std::string differsFromReference() {
     if (ps.stoneRows[k] != row) return "stone row " + std::to_string(k);
     if (ps.stoneColumns[k] != column) return "stone column " + std::to_string(k);
   }
+  // Each stone's shape penalty from the codes around it, and their sums by colour.
+  int shapeSum[2] = {0, 0};
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const int ci = empty(r, c) ? -1 : colourIndex(cell(r, c));
+      const int penalty = ci < 0 ? 0 : stonePenalty(engine.board.board, ps.patternCode[ci], n, r, c);
+      if (ps.shapePenalty[r][c] != penalty)
+        return "shape penalty at " + std::to_string(r) + "," + std::to_string(c);
+      if (ci >= 0) shapeSum[ci] += penalty;
+    }
+  for (int ci = 0; ci < 2; ++ci)
+    if (ps.shapePenaltySum[ci] != shapeSum[ci]) return "shape penalty sum " + std::to_string(ci);
   LineArrays lines;
   buildLineArrays(lines);
   LineBuffer buffer;
