@@ -76,7 +76,7 @@ int shapeTerm(int side) {
          stones &= stones - 1) {
       const int c = std::countr_zero(stones);
       const int owner = row[c];
-      const int penalty = stonePenalty(b.board, engine.patterns.patternCode[colourIndex(owner)], n, r, c);
+      const int penalty = stonePenalty(b.board, engine.patterns.directionCodes[colourIndex(owner)], n, r, c);
       shape += owner == t ? penalty : -penalty;
     }
   }

@@ -47,10 +47,8 @@ constexpr uint32_t tallyThrees(uint32_t sum) { return (sum >> 4) & 15; }
 constexpr uint32_t tallyOverlines(uint32_t sum) { return (sum >> 8) & 15; }
 constexpr uint32_t tallyFives(uint32_t sum) { return (sum >> 12) & 15; }
 
-// Index of a pattern code in the traits table: class * 16 + count.
-constexpr int traitsIndex(int code) { return patternClass(code) * 16 + patternCount(code); }
-
-// Sized for every value of the four-bit class field; classes past 13 contribute nothing.
+// Indexed by a code byte, class * 16 + count; sized for every value of the four-bit class
+// field, and classes past 13 contribute nothing.
 struct CodeTraitsTable {
   uint32_t at[16 * 16];
 };
@@ -125,6 +123,7 @@ struct PatternLog {
     if (next != nullptr) *next++ = {static_cast<int32_t>(&slot - patternInts()), slot};
     slot = value;
   }
+  void set(uint32_t& slot, uint32_t value) { set(reinterpret_cast<int&>(slot), static_cast<int>(value)); }
 };
 
 PatternLog openLog() {
@@ -232,13 +231,6 @@ struct Marks {
   }
 };
 
-// The line-array set for the Renju test, built from `board` at most once per update: the board
-// does not change during an update and the test hands the set back as it found it.
-struct RenjuLines {
-  LineArrays lines;
-  bool built;
-};
-
 // Marks all four directions of the changed cell (r, c) and, along each of the eight rays, the
 // points within reach that can see it: a walk stops at the first stone whose colour differs
 // from the first stone it passed, since beyond it neither colour's view reaches (r, c).
@@ -275,16 +267,16 @@ void markAroundChange(const BoardState& b, int r, int c, int reach, Marks& marks
 
 // Pair index and threat level of (r, c) from its direction codes, for the colours whose bits
 // are set in `colours`; under Renju the values of a point forbidden to +1 become 0.
-void storePointValues(PatternLog& log, int r, int c, uint32_t colours, RenjuLines& renju) {
+void storePointValues(PatternLog& log, int r, int c, uint32_t colours) {
   PatternState& ps = engine.patterns;
   const bool renjuRule = engine.board.renjuRule != 0;
   for (int ci = 0; ci < 2; ++ci) {
     if ((colours & (1u << ci)) == 0) continue;
-    const int* codes = ps.patternCode[ci][r][c];
-    const uint32_t t0 = CODE_TRAITS.at[traitsIndex(codes[0])];
-    const uint32_t t1 = CODE_TRAITS.at[traitsIndex(codes[1])];
-    const uint32_t t2 = CODE_TRAITS.at[traitsIndex(codes[2])];
-    const uint32_t t3 = CODE_TRAITS.at[traitsIndex(codes[3])];
+    const CodeBytes codes = ps.directionCodes[ci][r][c];
+    const uint32_t t0 = CODE_TRAITS.at[codeByte(codes, 0)];
+    const uint32_t t1 = CODE_TRAITS.at[codeByte(codes, 1)];
+    const uint32_t t2 = CODE_TRAITS.at[codeByte(codes, 2)];
+    const uint32_t t3 = CODE_TRAITS.at[codeByte(codes, 3)];
     // The two largest ranks of four, without branches.
     const uint32_t r0 = traitRank(t0), r1 = traitRank(t1), r2 = traitRank(t2), r3 = traitRank(t3);
     const uint32_t high01 = std::max(r0, r1), low01 = std::min(r0, r1);
@@ -303,11 +295,7 @@ void storePointValues(PatternLog& log, int r, int c, uint32_t colours, RenjuLine
       } else if (tallyThrees(tally) > 1) {
         // Whether the threes are real can change with distant stones: test again next time.
         engine.recheck.points.push_back(c * RECHECK_STRIDE + r);
-        if (!renju.built) {
-          buildLineArrays(renju.lines);
-          renju.built = true;
-        }
-        if (forbiddenKind(renju.lines, r, c) != NOT_FORBIDDEN) {
+        if (forbiddenKind(ps.lines, r, c) != NOT_FORBIDDEN) {
           pair = 0;
           threat = 0;
         }
@@ -322,12 +310,20 @@ void storePointValues(PatternLog& log, int r, int c, uint32_t colours, RenjuLine
   }
 }
 
-// Free cells and stone bits of one side of a point, for +1 (index 0) and -1 (index 1). The
-// right side is read with the nearest cell as the most significant bit, the left side with
-// the nearest cell as the least significant bit, as the classifier's table expects.
-struct ColourScan {
+// The classifier's table index of f free cells with stone bits `left` on the left and d free
+// cells with stone bits `right` on the right is
+//   2^d (2^f + left) + (62 * 2^f - 63) + right
+// (lineClassIndex), so each side's scan is kept as the terms it adds, for +1 (index 0) and -1
+// (index 1): the right side as its free cells d and its bits, read with the nearest cell as the
+// most significant bit; the left side as its lead 2^f + left and its base 62 * 2^f - 63, its
+// bits read with the nearest cell as the least significant bit.
+struct RightScan {
   uint8_t free[2];
   uint8_t bits[2];
+};
+struct LeftScan {
+  uint8_t lead[2];
+  int16_t base[2];
 };
 
 // The five cells of one side as they lie in a packed line (two bits each, the lower line
@@ -339,34 +335,68 @@ constexpr uint64_t SIDE_KEY_MASK = SIDE_KEYS - 1;
 constexpr int CELL_MASK = 3;
 static_assert(PACKED_OUTSIDE_HALF == static_cast<int>(0xAAAAAAAAu) && (0xAAAAAAAAu & CELL_MASK) == 2);
 
-struct SideScanTable {
-  ColourScan at[SIDE_KEYS];
-};
-
-// The classifier's scan of one side for both colours: a cell is free for a colour when it is
+// The classifier's scan of one side for one colour: a cell is free for a colour when it is
 // empty or holds that colour; the first cell that is not ends that colour's scan. The right
 // side's key holds the nearest cell lowest, the left side's the nearest cell highest.
-constexpr SideScanTable makeSideScans(bool nearestHigh) {
-  SideScanTable t{};
+struct SideScan {
+  int free;
+  int bits;
+};
+constexpr SideScan scanSide(int key, int ci, bool right) {
+  const int own = ci == 0 ? 1 : 3;
+  SideScan scan{0, 0};
+  for (int k = 0; k < CLASSIFIER_REACH; ++k) {
+    const int slot = right ? k : CLASSIFIER_REACH - 1 - k;  // k-th nearest cell
+    const int cell = (key >> (SIDE_CELL_BITS * slot)) & CELL_MASK;
+    if (cell != 0 && cell != own) break;
+    const int stone = cell == own ? 1 : 0;
+    scan.bits = right ? scan.bits * 2 + stone : scan.bits | stone << k;
+    ++scan.free;
+  }
+  return scan;
+}
+
+struct RightScanTable {
+  RightScan at[SIDE_KEYS];
+};
+struct LeftScanTable {
+  LeftScan at[SIDE_KEYS];
+};
+constexpr RightScanTable makeRightScans() {
+  RightScanTable t{};
   for (int key = 0; key < SIDE_KEYS; ++key)
     for (int ci = 0; ci < 2; ++ci) {
-      const int own = ci == 0 ? 1 : 3;
-      int free = 0, bits = 0;
-      for (int k = 0; k < CLASSIFIER_REACH; ++k) {
-        const int slot = nearestHigh ? k : CLASSIFIER_REACH - 1 - k;  // k-th nearest cell
-        const int cell = (key >> (SIDE_CELL_BITS * slot)) & CELL_MASK;
-        if (cell != 0 && cell != own) break;
-        const int stone = cell == own ? 1 : 0;
-        bits = nearestHigh ? bits * 2 + stone : bits | stone << k;
-        ++free;
-      }
-      t.at[key].free[ci] = static_cast<uint8_t>(free);
-      t.at[key].bits[ci] = static_cast<uint8_t>(bits);
+      const SideScan scan = scanSide(key, ci, true);
+      t.at[key].free[ci] = static_cast<uint8_t>(scan.free);
+      t.at[key].bits[ci] = static_cast<uint8_t>(scan.bits);
     }
   return t;
 }
-inline constexpr SideScanTable RIGHT_SCANS = makeSideScans(true);
-inline constexpr SideScanTable LEFT_SCANS = makeSideScans(false);
+constexpr LeftScanTable makeLeftScans() {
+  LeftScanTable t{};
+  for (int key = 0; key < SIDE_KEYS; ++key)
+    for (int ci = 0; ci < 2; ++ci) {
+      const SideScan scan = scanSide(key, ci, false);
+      t.at[key].lead[ci] = static_cast<uint8_t>((1 << scan.free) + scan.bits);
+      t.at[key].base[ci] = static_cast<int16_t>(62 * (1 << scan.free) - 63);
+    }
+  return t;
+}
+inline constexpr RightScanTable RIGHT_SCANS = makeRightScans();
+inline constexpr LeftScanTable LEFT_SCANS = makeLeftScans();
+
+// The split index is the classifier's index for every pair of scans.
+constexpr bool splitIndexHolds() {
+  for (int f = 0; f <= CLASSIFIER_REACH; ++f)
+    for (int d = 0; d <= CLASSIFIER_REACH; ++d)
+      for (int left = 0; left < (1 << f); ++left)
+        for (int right = 0; right < (1 << d); ++right)
+          if ((((1 << f) + left) << d) + (62 * (1 << f) - 63) + right !=
+              lineClassIndex(false, f, d, (left << d) | right))
+            return false;
+  return true;
+}
+static_assert(splitIndexHolds());
 
 // The packed cells of one line as one word.
 inline uint64_t packedLine(const PatternState& ps, int direction, int line) {
@@ -377,10 +407,11 @@ inline uint64_t packedLine(const PatternState& ps, int direction, int line) {
 // Bit of line position p in a packed line.
 constexpr int packedShift(int p) { return SIDE_CELL_BITS * (p + LINE_CELL_MARGIN); }
 
-// Writes the colour v of (r, c) into the four packed lines through it.
+// Writes the colour v of (r, c) into the four packed lines and the line-array set.
 void packCell(PatternLog& log, int r, int c, int v, int n) {
   PatternState& ps = engine.patterns;
   for (int d = 0; d < DIRECTIONS; ++d) {
+    log.set(ps.lines.cells[lineSlot(d, r, c, n)], v);
     const LinePosition lp = linePosition(d, r, c, n);
     const int shift = packedShift(lp.position);
     const uint64_t word = (packedLine(ps, d, lp.line) & ~(uint64_t{CELL_MASK} << shift)) |
@@ -403,19 +434,22 @@ uint32_t classifyPointDirection(PatternLog& log, int r, int c, int direction, co
 
   // The classifier's scans for a stone of either colour on the point: the five cells of each
   // side, read from the packed line, index a table that holds both colours' scans.
-  const ColourScan& right = RIGHT_SCANS.at[(line >> (shift + SIDE_CELL_BITS)) & SIDE_KEY_MASK];
-  const ColourScan& left = LEFT_SCANS.at[(line >> (shift - SIDE_KEY_BITS)) & SIDE_KEY_MASK];
+  const RightScan& right = RIGHT_SCANS.at[(line >> (shift + SIDE_CELL_BITS)) & SIDE_KEY_MASK];
+  const LeftScan& left = LEFT_SCANS.at[(line >> (shift - SIDE_KEY_BITS)) & SIDE_KEY_MASK];
+  const int byteShift = 8 * direction;
   uint32_t changed = 0;
   for (int ci = 0; ci < 2; ++ci) {
-    const int d = right.free[ci], f = left.free[ci];
-    int& code = engine.patterns.patternCode[ci][r][c][direction];
-    const int fresh = lineClassCode(exact[ci], f, d, (left.bits[ci] << d) | right.bits[ci]);
-    if (code == fresh) continue;
+    const uint32_t fresh = LINE_CLASS_TABLE[(exact[ci] ? LINE_CLASS_HALF : 0) +
+                                            (left.lead[ci] << right.free[ci]) + left.base[ci] +
+                                            right.bits[ci]];
+    CodeBytes& codes = engine.patterns.directionCodes[ci][r][c];
+    const uint32_t old = (codes >> byteShift) & 0xFF;
+    if (old == fresh) continue;
     changed |= 1u << ci;
     // A line that starts or stops leaving the colour a five changes its neighbours' shape.
-    if ((patternClass(code) == CLASS_NONE) != (patternClass(fresh) == CLASS_NONE))
+    if ((codeByteClass(old) == CLASS_NONE) != (codeByteClass(fresh) == CLASS_NONE))
       marks.markAlong(r, c, direction, b.windowSize);
-    log.set(code, fresh);
+    log.set(codes, (codes & ~(0xFFu << byteShift)) | fresh << byteShift);
   }
   return changed;
 }
@@ -481,8 +515,6 @@ void refreshPatterns(bool allValues) {
   //    exactly-five rule for both colours, under Renju for +1 only.
   const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
   const uint32_t alwaysRefreshed = allValues ? BOTH_COLOURS : b.renjuRule != 0 ? FIRST_COLOUR : 0;
-  RenjuLines renju;
-  renju.built = false;
   for (int r = 0; r < n; ++r) {
     uint32_t columns = marks.columns[r];
     if (columns == 0) continue;
@@ -494,7 +526,7 @@ void refreshPatterns(bool allValues) {
       for (uint32_t dirs = marks.at[r][c] & ALL_DIRECTIONS; dirs != 0; dirs &= dirs - 1)
         changed |= classifyPointDirection(log, r, c, std::countr_zero(dirs), exact, marks);
       // 6. Point values of the colours whose codes changed.
-      storePointValues(log, r, c, changed, renju);
+      storePointValues(log, r, c, changed);
     }
   }
 
@@ -505,7 +537,7 @@ void refreshPatterns(bool allValues) {
          stones &= stones - 1) {
       const int c = std::countr_zero(stones);
       const int ci = colourIndex(row[c]);
-      const int penalty = stonePenalty(b.board, ps.patternCode[ci], n, r, c);
+      const int penalty = stonePenalty(b.board, ps.directionCodes[ci], n, r, c);
       shapeSum[ci] += penalty - ps.shapePenalty[r][c];
       log.set(ps.shapePenalty[r][c], penalty);
     }
@@ -558,6 +590,7 @@ void invalidatePatterns() {
   for (auto& direction : ps.lineCells)
     for (auto& line : direction)
       for (int& half : line) log.set(half, PACKED_OUTSIDE_HALF);
+  for (int& lineCell : ps.lines.cells) log.set(lineCell, OFF_BOARD);
   for (int k = 0; k < MAX_SIDE; ++k) {
     log.set(ps.stoneRows[k], 0);
     log.set(ps.stoneColumns[k], 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/line_class.h"
 
 // Threat levels of a point for a colour.
 inline constexpr int THREAT_THREE = 3;
@@ -37,23 +38,36 @@ constexpr int colourIndex(int colour) { return colour == 1 ? 0 : 1; }
 inline constexpr int LINE_CELL_MARGIN = 5;
 inline constexpr int PACKED_OUTSIDE_HALF = static_cast<int>(0xAAAAAAAAu);  // every cell outside
 
-// One plain block of ints, restored through the undo log.
+// The four pattern codes of a point for one colour, one byte each (direction d in bits
+// 8d..8d+7), every byte as the classifier's table holds it: class * 16 + count.
+using CodeBytes = uint32_t;
+constexpr int codeByte(CodeBytes codes, int direction) { return (codes >> (8 * direction)) & 0xFF; }
+constexpr int codeByteClass(int byte) { return byte >> 4; }
+constexpr int codeOfByte(int byte) { return makePatternCode(byte >> 4, byte & 15); }
+
+// One plain block of 32-bit words, restored through the undo log.
 // Values are meaningful for empty points only.
 struct PatternState {
   int lastBoard[MAX_SIDE][MAX_SIDE];                      // the board as the last update saw it
-  int patternCode[2][MAX_SIDE][MAX_SIDE][DIRECTIONS];     // colour index, r, c, direction
+  CodeBytes directionCodes[2][MAX_SIDE][MAX_SIDE];        // colour index, r, c
   int pointPair[2][MAX_SIDE][MAX_SIDE];                   // 0..91; 0 when forbidden to +1
   int threatLevel[2][MAX_SIDE][MAX_SIDE];                 // 0, 3, 4, 5, 6; 0 when forbidden
   int lineCells[DIRECTIONS][LINE_COUNT][2];               // lastBoard packed by line, see above
   int stoneRows[MAX_SIDE];     // bit c of row r: lastBoard holds a stone at (r, c)
   int stoneColumns[MAX_SIDE];  // bit r of column c: the same
+  LineArrays lines;            // lastBoard as a line-array set, for the Renju test
   // The shape penalty (board/shape.h) of the stone at (r, c), 0 at empty points, and the sum of
   // the penalties of each colour's stones (colour index): the evaluation's shape term.
   int shapePenalty[MAX_SIDE][MAX_SIDE];
   int shapePenaltySum[2];
 };
-static_assert(sizeof(PatternState) ==
-              (5600 + DIRECTIONS * LINE_COUNT * 2 + 2 * MAX_SIDE + 2) * sizeof(int));
+static_assert(sizeof(PatternState) == (2800 + DIRECTIONS * LINE_COUNT * 2 + 2 * MAX_SIDE +
+                                       LINE_ARRAY_SIZE + MAX_POINTS + 2) * sizeof(int));
+
+// The pattern code of direction d of (r, c) for colour index ci.
+inline int patternCodeAt(const PatternState& ps, int ci, int r, int c, int direction) {
+  return codeOfByte(codeByte(ps.directionCodes[ci][r][c], direction));
+}
 
 // The undo log of the pattern tables: while a search runs, every entry an update changes is
 // logged with its old value, so that a node puts the tables back as it found them by undoing

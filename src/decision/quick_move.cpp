@@ -17,12 +17,13 @@ struct ClassTally {
   int completions;           // four-completion points: class-10 counts plus open fours
 };
 
-ClassTally tally(const int* codes) {
+ClassTally tally(CodeBytes codes) {
   ClassTally t{};
   for (int d = 0; d < DIRECTIONS; ++d) {
-    const int cls = patternClass(codes[d]);
+    const int code = codeOfByte(codeByte(codes, d));
+    const int cls = patternClass(code);
     ++t.byClass[cls];
-    if (cls == CLASS_FOUR) t.completions += patternCount(codes[d]);
+    if (cls == CLASS_FOUR) t.completions += patternCount(code);
   }
   t.completions += t.byClass[CLASS_OPEN_FOUR];
   return t;
@@ -38,7 +39,7 @@ int quickScore(int r, int c, int colour) {
   ++b.stoneCount;
 
   // 2. Own terms.
-  const ClassTally own = tally(ps.patternCode[colourIndex(colour)][r][c]);
+  const ClassTally own = tally(ps.directionCodes[colourIndex(colour)][r][c]);
   const int* a = own.byClass;
   const int a456 = a[4] + a[5] + a[6];
   const int a89 = a[8] + a[9];
@@ -61,7 +62,7 @@ int quickScore(int r, int c, int colour) {
   }
 
   // 4. Opponent terms: what the point would take away from the other side.
-  const ClassTally opp = tally(ps.patternCode[colourIndex(-colour)][r][c]);
+  const ClassTally opp = tally(ps.directionCodes[colourIndex(-colour)][r][c]);
   const int* o = opp.byClass;
   const int b456 = o[4] + o[5] + o[6];
   const int b89 = o[8] + o[9];

@@ -67,7 +67,7 @@ std::string firstDifference(const PatternState& a, const PatternState& b) {
       const std::string at = " at " + std::to_string(r) + "," + std::to_string(c);
       for (int ci = 0; ci < 2; ++ci) {
         for (int d = 0; d < DIRECTIONS; ++d)
-          if (a.patternCode[ci][r][c][d] != b.patternCode[ci][r][c][d])
+          if (patternCodeAt(a, ci, r, c, d) != patternCodeAt(b, ci, r, c, d))
             return "patternCode colour " + std::to_string(ci) + " direction " + std::to_string(d) + at;
         if (a.pointPair[ci][r][c] != b.pointPair[ci][r][c])
           return "pointPair colour " + std::to_string(ci) + at;
@@ -98,7 +98,7 @@ std::string differsFromReference() {
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const int ci = empty(r, c) ? -1 : colourIndex(cell(r, c));
-      const int penalty = ci < 0 ? 0 : stonePenalty(engine.board.board, ps.patternCode[ci], n, r, c);
+      const int penalty = ci < 0 ? 0 : stonePenalty(engine.board.board, ps.directionCodes[ci], n, r, c);
       if (ps.shapePenalty[r][c] != penalty)
         return "shape penalty at " + std::to_string(r) + "," + std::to_string(c);
       if (ci >= 0) shapeSum[ci] += penalty;
@@ -119,7 +119,7 @@ std::string differsFromReference() {
         for (int d = 0; d < DIRECTIONS; ++d) {
           const int q = extractLineThrough(lines, d, r, c, buffer);
           const int code = classifyLine(buffer, q);
-          if (code != ps.patternCode[ci][r][c][d])
+          if (code != patternCodeAt(ps, ci, r, c, d))
             return "code colour " + std::to_string(ci) + " direction " + std::to_string(d) + at;
           const int cls = patternClass(code);
           const int count = patternCount(code);
@@ -244,13 +244,13 @@ TEST(PatternTables, EmptyWindowClassesCountFiveWindows) {
                                  : windows == 1 ? makePatternCode(1, 1)
                                                 : makePatternCode(2, 1);
             for (int ci = 0; ci < 2; ++ci)
-              ASSERT_EQ(engine.patterns.patternCode[ci][r][c][d], expected)
+              ASSERT_EQ(patternCodeAt(engine.patterns, ci, r, c, d), expected)
                   << "N " << n << " point " << r << "," << c << " direction " << d;
           }
     }
   startEmptyWindow(15, Rule::Free);
   const int corner[DIRECTIONS] = {1, 1, 0, 1};
-  for (int d = 0; d < DIRECTIONS; ++d) EXPECT_EQ(patternClass(engine.patterns.patternCode[0][0][0][d]), corner[d]);
+  for (int d = 0; d < DIRECTIONS; ++d) EXPECT_EQ(patternClass(patternCodeAt(engine.patterns, 0, 0, 0, d)), corner[d]);
   EXPECT_EQ(engine.patterns.pointPair[0][0][0], PAIR_INDEX.at[1][1]);
   for (int ci = 0; ci < 2; ++ci) {
     EXPECT_EQ(engine.patterns.pointPair[ci][7][7], 6);
@@ -289,7 +289,7 @@ TEST(PatternTables, ShapeValuesInEveryDirection) {
       drawLine(rows, d, 7, 7, k.shape);
       loadPosition(rows, k.rule);
       SCOPED_TRACE(std::string(k.shape) + " direction " + std::to_string(d));
-      EXPECT_EQ(engine.patterns.patternCode[0][7][7][d], makePatternCode(k.cls, k.count));
+      EXPECT_EQ(patternCodeAt(engine.patterns, 0, 7, 7, d), makePatternCode(k.cls, k.count));
       EXPECT_EQ(engine.patterns.pointPair[0][7][7], k.pair);
       EXPECT_EQ(engine.patterns.threatLevel[0][7][7], k.threat);
     }
