@@ -144,12 +144,6 @@ int moveScoreOfPairs(int own, int opp) {
   return weightInt(params[ORDER_WEIGHT_OWN + own] + params[ORDER_WEIGHT_OPP + opp]);
 }
 
-// The totals' change as the pair of an empty point of colour index ci goes from `from` to `to`.
-inline void shiftTotals(int ci, int from, int to) {
-  WeightTotals& t = engine.totals;
-  for (int lane = 0; lane < TOTAL_LANES; ++lane) t.sum[ci][lane] += t.units[to][lane] - t.units[from][lane];
-}
-
 // A point enters (sign 1) or leaves (sign -1) the empty points counted by the totals.
 inline void countPoint(int r, int c, int64_t sign) {
   WeightTotals& t = engine.totals;
@@ -231,26 +225,23 @@ struct Marks {
   }
 };
 
-// Marks all four directions of the changed cell (r, c) and, along each of the eight rays, the
-// points within reach that can see it: a walk stops at the first stone whose colour differs
-// from the first stone it passed, since beyond it neither colour's view reaches (r, c).
-void markAroundChange(const BoardState& b, int r, int c, int reach, Marks& marks) {
+// Walks the empty points that can see the changed cell (r, c) along its four lines: along each
+// of the eight rays, within reach; a walk stops at the first stone whose colour differs from the
+// first stone it passed, since beyond it neither colour's view reaches (r, c). Calls
+// visit(direction, steps towards increasing line position, rr, cc) at each empty point.
+template <class Visit>
+[[gnu::always_inline]] inline void walkAroundChange(const BoardState& b, int r, int c, int reach,
+                                                    Visit visit) {
   const int n = b.windowSize;
-  marks.mark(r, c, ALL_DIRECTIONS);
-  for (int d = 0; d < DIRECTIONS; ++d) {
-    const uint8_t bit = static_cast<uint8_t>(1u << d);
+  for (int d = 0; d < DIRECTIONS; ++d)
     for (int sign = -1; sign <= 1; sign += 2) {
       const int dr = sign * STEP_R[d];
       const int dc = sign * STEP_C[d];
       const int step = sign * STEP_CELL[d];
       const int limit = std::min(reach, stepsInside(r, c, dr, dc, n));
-      int rr = r;
-      int cc = c;
       int cell = boardIndex(r, c);
       int firstStone = 0;
       for (int t = 1; t <= limit; ++t) {
-        rr += dr;
-        cc += dc;
         cell += step;
         const int v = b.board[cell];
         if (v != 0) {
@@ -258,37 +249,67 @@ void markAroundChange(const BoardState& b, int r, int c, int reach, Marks& marks
             firstStone = v;
           else if (v != firstStone)
             break;
+          continue;
         }
-        marks.mark(rr, cc, bit);
+        visit(d, sign * t, r + t * dr, c + t * dc);
       }
     }
-  }
 }
 
-// Pair index and threat level of (r, c) from its direction codes, for the colours whose bits
-// are set in `colours`; under Renju the values of a point forbidden to +1 become 0.
-void storePointValues(PatternLog& log, int r, int c, uint32_t colours) {
+// Marks all four directions of the changed cell (r, c), and along its lines the direction of
+// every point that can see it.
+void markAroundChange(const BoardState& b, int r, int c, int reach, Marks& marks) {
+  marks.mark(r, c, ALL_DIRECTIONS);
+  walkAroundChange(b, r, c, reach, [&](int d, int, int rr, int cc) {
+    marks.mark(rr, cc, static_cast<uint8_t>(1u << d));
+  });
+}
+
+// The rules an update runs under, fixed per instantiation so that the table halves, the reach
+// and the Renju work are constants of the code. Exact mode: under the exactly-five rule for both
+// colours, under Renju for +1 only.
+template <bool EXACT_FIVE, bool RENJU>
+struct Rules {
+  static constexpr bool renju = RENJU;
+  static constexpr int reach = EXACT_FIVE || RENJU ? EXACT_REACH : FREE_REACH;
+  static constexpr int tableHalf[2] = {EXACT_FIVE || RENJU ? LINE_CLASS_HALF : 0,
+                                       EXACT_FIVE ? LINE_CLASS_HALF : 0};
+  // Values of +1 under Renju rest on more than the codes (forbidden points): always refreshed.
+  static constexpr uint32_t alwaysRefreshed = RENJU ? FIRST_COLOUR : 0;
+};
+
+// What an update carries from point to point: the end of the undo log, its marks, and the
+// change of the weight totals, added to them as the update ends.
+struct Update {
+  PatternLog log;
+  Marks marks;
+  bool totalsKept;
+  int64_t totals[2][TOTAL_LANES];
+};
+
+// Pair index and threat level of (r, c) for colour index ci from its direction codes; under
+// Renju the values of a point forbidden to +1 become 0.
+template <class R>
+[[gnu::always_inline]] inline void storeColourValues(Update& u, int ci, int r, int c) {
   PatternState& ps = engine.patterns;
-  const bool renjuRule = engine.board.renjuRule != 0;
-  for (int ci = 0; ci < 2; ++ci) {
-    if ((colours & (1u << ci)) == 0) continue;
-    const CodeBytes codes = ps.directionCodes[ci][r][c];
-    const uint32_t t0 = CODE_TRAITS.at[codeByte(codes, 0)];
-    const uint32_t t1 = CODE_TRAITS.at[codeByte(codes, 1)];
-    const uint32_t t2 = CODE_TRAITS.at[codeByte(codes, 2)];
-    const uint32_t t3 = CODE_TRAITS.at[codeByte(codes, 3)];
-    // The two largest ranks of four, without branches.
-    const uint32_t r0 = traitRank(t0), r1 = traitRank(t1), r2 = traitRank(t2), r3 = traitRank(t3);
-    const uint32_t high01 = std::max(r0, r1), low01 = std::min(r0, r1);
-    const uint32_t high23 = std::max(r2, r3), low23 = std::min(r2, r3);
-    const uint32_t best = std::max(high01, high23);
-    const uint32_t second = std::max(std::min(high01, high23), std::max(low01, low23));
-    int threat = static_cast<int>(
-        std::max(std::max(traitThreat(t0), traitThreat(t1)), std::max(traitThreat(t2), traitThreat(t3))));
-    int pair = PAIR_INDEX.at[best][second];
+  const CodeBytes codes = ps.directionCodes[ci][r][c];
+  const uint32_t t0 = CODE_TRAITS.at[codeByte(codes, 0)];
+  const uint32_t t1 = CODE_TRAITS.at[codeByte(codes, 1)];
+  const uint32_t t2 = CODE_TRAITS.at[codeByte(codes, 2)];
+  const uint32_t t3 = CODE_TRAITS.at[codeByte(codes, 3)];
+  // The two largest ranks of four, without branches.
+  const uint32_t r0 = traitRank(t0), r1 = traitRank(t1), r2 = traitRank(t2), r3 = traitRank(t3);
+  const uint32_t high01 = std::max(r0, r1), low01 = std::min(r0, r1);
+  const uint32_t high23 = std::max(r2, r3), low23 = std::min(r2, r3);
+  const uint32_t best = std::max(high01, high23);
+  const uint32_t second = std::max(std::min(high01, high23), std::max(low01, low23));
+  int threat = static_cast<int>(
+      std::max(std::max(traitThreat(t0), traitThreat(t1)), std::max(traitThreat(t2), traitThreat(t3))));
+  int pair = PAIR_INDEX.at[best][second];
+  if (R::renju && ci == 0) {
     const uint32_t tally = (t0 >> TRAIT_TALLY_SHIFT) + (t1 >> TRAIT_TALLY_SHIFT) +
                            (t2 >> TRAIT_TALLY_SHIFT) + (t3 >> TRAIT_TALLY_SHIFT);
-    if (ci == 0 && renjuRule && tallyFives(tally) == 0) {
+    if (tallyFives(tally) == 0) {
       if (tallyFours(tally) > 1 || tallyOverlines(tally) > 0) {
         pair = 0;
         threat = 0;
@@ -301,13 +322,24 @@ void storePointValues(PatternLog& log, int r, int c, uint32_t colours) {
         }
       }
     }
-    int& pairSlot = ps.pointPair[ci][r][c];
-    if (pairSlot != pair) {
-      if (engine.totals.kept) shiftTotals(ci, pairSlot, pair);
-      log.set(pairSlot, pair);
-    }
-    log.set(ps.threatLevel[ci][r][c], threat);
   }
+  int& pairSlot = ps.pointPair[ci][r][c];
+  if (pairSlot != pair) {
+    if (u.totalsKept) {
+      const int64_t* from = engine.totals.units[pairSlot];
+      const int64_t* to = engine.totals.units[pair];
+      for (int lane = 0; lane < TOTAL_LANES; ++lane) u.totals[ci][lane] += to[lane] - from[lane];
+    }
+    u.log.set(pairSlot, pair);
+  }
+  u.log.set(ps.threatLevel[ci][r][c], threat);
+}
+
+// The values of (r, c) for the colours whose bits are set in `colours`.
+template <class R>
+[[gnu::always_inline]] inline void storePointValues(Update& u, int r, int c, uint32_t colours) {
+  if (colours & 1u) storeColourValues<R>(u, 0, r, c);
+  if (colours & 2u) storeColourValues<R>(u, 1, r, c);
 }
 
 // The classifier's table index of f free cells with stone bits `left` on the left and d free
@@ -422,134 +454,212 @@ void packCell(PatternLog& log, int r, int c, int v, int n) {
   }
 }
 
-// Pattern codes of both colours in one direction of the empty point (r, c), exact[ci] telling
-// whether colour index ci needs exactly five; returns bit ci set when the code of colour index
-// ci changed, and marks the stones whose shape penalty the change can move.
-uint32_t classifyPointDirection(PatternLog& log, int r, int c, int direction, const bool* exact,
-                                Marks& marks) {
-  const BoardState& b = engine.board;
-  const LinePosition lp = linePosition(direction, r, c, b.windowSize);
-  const uint64_t line = packedLine(engine.patterns, direction, lp.line);
-  const int shift = packedShift(lp.position);
-
+// Pattern codes of both colours in direction `direction` of the empty point (r, c), at
+// `position` of the packed line `line`; returns bit ci set when the code of colour index ci
+// changed, and marks the stones whose shape penalty the change can move.
+template <class R>
+[[gnu::always_inline]] inline uint32_t classifyOnLine(Update& u, int r, int c, int direction,
+                                                      uint64_t line, int position) {
+  const int shift = packedShift(position);
   // The classifier's scans for a stone of either colour on the point: the five cells of each
   // side, read from the packed line, index a table that holds both colours' scans.
-  const RightScan& right = RIGHT_SCANS.at[(line >> (shift + SIDE_CELL_BITS)) & SIDE_KEY_MASK];
-  const LeftScan& left = LEFT_SCANS.at[(line >> (shift - SIDE_KEY_BITS)) & SIDE_KEY_MASK];
+  const RightScan right = RIGHT_SCANS.at[(line >> (shift + SIDE_CELL_BITS)) & SIDE_KEY_MASK];
+  const LeftScan left = LEFT_SCANS.at[(line >> (shift - SIDE_KEY_BITS)) & SIDE_KEY_MASK];
   const int byteShift = 8 * direction;
   uint32_t changed = 0;
   for (int ci = 0; ci < 2; ++ci) {
-    const uint32_t fresh = LINE_CLASS_TABLE[(exact[ci] ? LINE_CLASS_HALF : 0) +
-                                            (left.lead[ci] << right.free[ci]) + left.base[ci] +
-                                            right.bits[ci]];
+    const uint32_t fresh = LINE_CLASS_TABLE[R::tableHalf[ci] + (left.lead[ci] << right.free[ci]) +
+                                            left.base[ci] + right.bits[ci]];
     CodeBytes& codes = engine.patterns.directionCodes[ci][r][c];
     const uint32_t old = (codes >> byteShift) & 0xFF;
     if (old == fresh) continue;
     changed |= 1u << ci;
     // A line that starts or stops leaving the colour a five changes its neighbours' shape.
     if ((codeByteClass(old) == CLASS_NONE) != (codeByteClass(fresh) == CLASS_NONE))
-      marks.markAlong(r, c, direction, b.windowSize);
-    log.set(codes, (codes & ~(0xFFu << byteShift)) | fresh << byteShift);
+      u.marks.markAlong(r, c, direction, engine.board.windowSize);
+    u.log.set(codes, (codes & ~(0xFFu << byteShift)) | fresh << byteShift);
   }
   return changed;
 }
 
-// The update behind updatePatterns. Values are a function of the codes, so a colour none of
-// whose codes changed keeps its values, except where they rest on more than the codes: under
-// Renju the values of +1 (forbidden points), and in a full recomputation (`allValues`), which
-// must not trust values left by another window or rule.
-void refreshPatterns(bool allValues) {
+// classifyOnLine with the line read from the tables.
+template <class R>
+uint32_t classifyPointDirection(Update& u, int r, int c, int direction) {
+  const LinePosition lp = linePosition(direction, r, c, engine.board.windowSize);
+  return classifyOnLine<R>(u, r, c, direction, packedLine(engine.patterns, direction, lp.line), lp.position);
+}
+
+// The common update after a single changed cell (r, c): every other point it can change lies on
+// one of its four lines, within reach, and only that line's direction changes there, so the
+// points are walked along the lines (with the walk of markAroundChange) and each is done at
+// once, its line word read once per line. The cell itself, when it has become empty, is done in
+// every direction. Under Renju, done points are marked so that the rechecks skip them.
+template <class R>
+void refreshAroundCell(Update& u, int r, int c) {
   const BoardState& b = engine.board;
-  PatternState& ps = engine.patterns;
-  RenjuRecheck& recheck = engine.recheck;
+  const PatternState& ps = engine.patterns;
   const int n = b.windowSize;
-
-  // 1. Reach of a change.
-  const int reach = (b.exactFiveRule != 0 || b.renjuRule != 0) ? EXACT_REACH : FREE_REACH;
-
-  // 2. No marks yet; room in the undo log.
-  PatternLog log = openLog();
-  Marks marks;
-  std::memset(marks.columns, 0, sizeof marks.columns);
-  std::memset(marks.stones, 0, sizeof marks.stones);
-  int shapeSum[2] = {ps.shapePenaltySum[0], ps.shapePenaltySum[1]};
-
-  // 3. Changed cells, found row by row against the snapshot, mark what can see them; the
-  //    snapshot takes the new value at once (nothing below reads it). A point that gains or
-  //    loses its stone leaves or enters the weight totals with the pairs it has; a stone that
-  //    leaves takes its shape penalty with it, and it and its neighbours are shaped again.
-  for (int r = 0; r < n; ++r) {
-    const int* row = &b.board[boardIndex(r, 0)];
-    int* seen = ps.lastBoard[r];
-    if (std::memcmp(row, seen, static_cast<size_t>(n) * sizeof(int)) == 0) continue;
-    for (int c = 0; c < n; ++c)
-      if (row[c] != seen[c]) {
-        if (engine.totals.kept && (row[c] == 0 || seen[c] == 0)) countPoint(r, c, row[c] == 0 ? 1 : -1);
-        markStone(log, r, c, row[c] != 0);
-        if (seen[c] != 0) {
-          shapeSum[colourIndex(seen[c])] -= ps.shapePenalty[r][c];
-          log.set(ps.shapePenalty[r][c], 0);
-        }
-        marks.markBlock(r, c, n);
-        markAroundChange(b, r, c, reach, marks);
-        log.set(seen[c], row[c]);
-        packCell(log, r, c, row[c], n);
-      }
+  if (R::renju) u.marks.mark(r, c, ALL_DIRECTIONS);
+  if (b.board[boardIndex(r, c)] == 0) {
+    uint32_t changed = R::alwaysRefreshed;
+    for (int d = 0; d < DIRECTIONS; ++d) changed |= classifyPointDirection<R>(u, r, c, d);
+    storePointValues<R>(u, r, c, changed);
   }
-
-  // 4. Renju: every point that had two threes is tested again.
-  if (b.renjuRule != 0) {
-    // Each point enters the list at most once per update, so this capacity is never outgrown.
-    if (recheck.points.capacity() < MAX_POINTS) recheck.points.reserve(MAX_POINTS);
-    if (recheck.pending.capacity() < MAX_POINTS) recheck.pending.reserve(MAX_POINTS);
-    recheck.pending.swap(recheck.points);
-    recheck.points.clear();
-    for (const int p : recheck.pending) {
-      const int r = p % RECHECK_STRIDE;
-      const int c = p / RECHECK_STRIDE;
-      if (r < n && c < n) marks.mark(r, c, VALUES_ONLY);
-    }
+  uint64_t lines[DIRECTIONS];
+  int positions[DIRECTIONS];
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    const LinePosition lp = linePosition(d, r, c, n);
+    lines[d] = packedLine(ps, d, lp.line);
+    positions[d] = lp.position;
   }
+  walkAroundChange(b, r, c, R::reach, [&](int d, int offset, int rr, int cc) {
+    if (R::renju) u.marks.mark(rr, cc, ALL_DIRECTIONS);
+    const uint32_t changed =
+        R::alwaysRefreshed | classifyOnLine<R>(u, rr, cc, d, lines[d], positions[d] + offset);
+    storePointValues<R>(u, rr, cc, changed);
+  });
+}
 
-  // 5. Recompute the marked directions of empty points, row by row. Exact mode: under the
-  //    exactly-five rule for both colours, under Renju for +1 only.
-  const bool exact[2] = {b.exactFiveRule != 0 || b.renjuRule != 0, b.exactFiveRule != 0};
-  const uint32_t alwaysRefreshed = allValues ? BOTH_COLOURS : b.renjuRule != 0 ? FIRST_COLOUR : 0;
+// Recomputes the marked directions of the empty points, row by row, and the values of the
+// colours whose codes changed (and of `alwaysRefreshed`).
+template <class R>
+void refreshMarkedPoints(Update& u, uint32_t alwaysRefreshed) {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
   for (int r = 0; r < n; ++r) {
-    uint32_t columns = marks.columns[r];
+    uint32_t columns = u.marks.columns[r];
     if (columns == 0) continue;
     const int* row = &b.board[boardIndex(r, 0)];
     for (; columns != 0; columns &= columns - 1) {
       const int c = std::countr_zero(columns);
       if (row[c] != 0) continue;
       uint32_t changed = alwaysRefreshed;
-      for (uint32_t dirs = marks.at[r][c] & ALL_DIRECTIONS; dirs != 0; dirs &= dirs - 1)
-        changed |= classifyPointDirection(log, r, c, std::countr_zero(dirs), exact, marks);
-      // 6. Point values of the colours whose codes changed.
-      storePointValues(log, r, c, changed);
+      for (uint32_t dirs = u.marks.at[r][c] & ALL_DIRECTIONS; dirs != 0; dirs &= dirs - 1)
+        changed |= classifyPointDirection<R>(u, r, c, std::countr_zero(dirs));
+      storePointValues<R>(u, r, c, changed);
     }
   }
+}
 
-  // 7. Shape penalties of the marked stones, from the current codes.
+// The update behind updatePatterns. Values are a function of the codes, so a colour none of
+// whose codes changed keeps its values, except where they rest on more than the codes: under
+// Renju the values of +1 (forbidden points), and in a full recomputation (`allValues`), which
+// must not trust values left by another window or rule.
+template <class R>
+void refreshPatterns(bool allValues) {
+  const BoardState& b = engine.board;
+  PatternState& ps = engine.patterns;
+  RenjuRecheck& recheck = engine.recheck;
+  const int n = b.windowSize;
+
+  // 1. No marks yet, no change of the totals; room in the undo log.
+  Update u;
+  u.log = openLog();
+  std::memset(u.marks.columns, 0, sizeof u.marks.columns);
+  std::memset(u.marks.stones, 0, sizeof u.marks.stones);
+  u.totalsKept = engine.totals.kept;
+  std::memset(u.totals, 0, sizeof u.totals);
+  int shapeSum[2] = {ps.shapePenaltySum[0], ps.shapePenaltySum[1]};
+
+  // 2. Changed cells, found row by row against the snapshot; the snapshot takes the new value
+  //    at once (nothing below reads it). A point that gains or loses its stone leaves or enters
+  //    the weight totals with the pairs it has; a stone that leaves takes its shape penalty with
+  //    it, and it and its neighbours are shaped again.
+  WindowPoint changedCells[MAX_POINTS];
+  int changedCount = 0;
   for (int r = 0; r < n; ++r) {
     const int* row = &b.board[boardIndex(r, 0)];
-    for (uint32_t stones = marks.stones[r] & static_cast<uint32_t>(ps.stoneRows[r]); stones != 0;
+    int* seen = ps.lastBoard[r];
+    if (std::memcmp(row, seen, static_cast<size_t>(n) * sizeof(int)) == 0) continue;
+    for (int c = 0; c < n; ++c)
+      if (row[c] != seen[c]) {
+        if (u.totalsKept && (row[c] == 0 || seen[c] == 0)) countPoint(r, c, row[c] == 0 ? 1 : -1);
+        markStone(u.log, r, c, row[c] != 0);
+        if (seen[c] != 0) {
+          shapeSum[colourIndex(seen[c])] -= ps.shapePenalty[r][c];
+          u.log.set(ps.shapePenalty[r][c], 0);
+        }
+        u.marks.markBlock(r, c, n);
+        changedCells[changedCount++] = {r, c};
+        u.log.set(seen[c], row[c]);
+        packCell(u.log, r, c, row[c], n);
+      }
+  }
+
+  // 3. Renju: the points that had two threes are taken from the list, which this update fills
+  //    again. Each point enters it at most once per update, so this capacity is never outgrown.
+  if (R::renju) {
+    if (recheck.points.capacity() < MAX_POINTS) recheck.points.reserve(MAX_POINTS);
+    if (recheck.pending.capacity() < MAX_POINTS) recheck.pending.reserve(MAX_POINTS);
+    recheck.pending.swap(recheck.points);
+    recheck.points.clear();
+  }
+
+  if (changedCount == 1 && !allValues) {
+    // 4. A single changed cell: the points along its lines, then the Renju rechecks not done.
+    refreshAroundCell<R>(u, changedCells[0].r, changedCells[0].c);
+    if (R::renju)
+      for (const int p : recheck.pending) {
+        const int r = p % RECHECK_STRIDE;
+        const int c = p / RECHECK_STRIDE;
+        if (r < n && c < n && (u.marks.columns[r] >> c & 1u) == 0 && b.board[boardIndex(r, c)] == 0) {
+          u.marks.mark(r, c, VALUES_ONLY);
+          storePointValues<R>(u, r, c, R::alwaysRefreshed);
+        }
+      }
+  } else {
+    // 5. Otherwise: mark what each changed cell can reach and the Renju rechecks, then
+    //    recompute the marked directions of the empty points row by row, and their values.
+    for (int k = 0; k < changedCount; ++k)
+      markAroundChange(b, changedCells[k].r, changedCells[k].c, R::reach, u.marks);
+    if (R::renju)
+      for (const int p : recheck.pending) {
+        const int r = p % RECHECK_STRIDE;
+        const int c = p / RECHECK_STRIDE;
+        if (r < n && c < n) u.marks.mark(r, c, VALUES_ONLY);
+      }
+    refreshMarkedPoints<R>(u, allValues ? BOTH_COLOURS : R::alwaysRefreshed);
+  }
+
+  // 6. Shape penalties of the marked stones, from the current codes.
+  for (int r = 0; r < n; ++r) {
+    const int* row = &b.board[boardIndex(r, 0)];
+    for (uint32_t stones = u.marks.stones[r] & static_cast<uint32_t>(ps.stoneRows[r]); stones != 0;
          stones &= stones - 1) {
       const int c = std::countr_zero(stones);
       const int ci = colourIndex(row[c]);
       const int penalty = stonePenalty(b.board, ps.directionCodes[ci], n, r, c);
       shapeSum[ci] += penalty - ps.shapePenalty[r][c];
-      log.set(ps.shapePenalty[r][c], penalty);
+      u.log.set(ps.shapePenalty[r][c], penalty);
     }
   }
-  log.set(ps.shapePenaltySum[0], shapeSum[0]);
-  log.set(ps.shapePenaltySum[1], shapeSum[1]);
-  closeLog(log);
+  u.log.set(ps.shapePenaltySum[0], shapeSum[0]);
+  u.log.set(ps.shapePenaltySum[1], shapeSum[1]);
+
+  // 7. The totals take their change; the log its new end.
+  for (int ci = 0; ci < 2; ++ci)
+    for (int lane = 0; lane < TOTAL_LANES; ++lane) engine.totals.sum[ci][lane] += u.totals[ci][lane];
+  closeLog(u.log);
+}
+
+// refreshPatterns for the rules of the board.
+void refreshForRules(bool allValues) {
+  const BoardState& b = engine.board;
+  if (b.renjuRule != 0) {
+    if (b.exactFiveRule != 0)
+      refreshPatterns<Rules<true, true>>(allValues);
+    else
+      refreshPatterns<Rules<false, true>>(allValues);
+  } else if (b.exactFiveRule != 0) {
+    refreshPatterns<Rules<true, false>>(allValues);
+  } else {
+    refreshPatterns<Rules<false, false>>(allValues);
+  }
 }
 
 }  // namespace
 
-void updatePatterns() { refreshPatterns(false); }
+void updatePatterns() { refreshForRules(false); }
 
 void openPatternUndo() {
   PatternUndo& undo = engine.patternUndo;
@@ -605,7 +715,7 @@ void invalidatePatterns() {
       log.set(ps.lastBoard[r][c], v == 0 ? 1 : v == 1 ? -1 : 0);
     }
   closeLog(log);
-  refreshPatterns(true);
+  refreshForRules(true);
   if (engine.totals.kept) recountTotals();
 }
 

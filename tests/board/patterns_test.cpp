@@ -145,14 +145,17 @@ std::string differsFromReference() {
 }
 
 // A full recomputation must reproduce the incremental tables exactly (and, under Renju, the
-// recheck list, which then holds every empty point with two threes for +1, in scan order).
+// recheck list, which then holds every empty point with two threes for +1; its order is free).
 std::string differsFromFullRecomputation() {
   static PatternState incremental;
   incremental = engine.patterns;
-  const std::vector<int> incrementalRecheck = engine.recheck.points;
+  std::vector<int> incrementalRecheck = engine.recheck.points;
   invalidatePatterns();
   std::string diff = firstDifference(incremental, engine.patterns);
-  if (diff.empty() && engine.board.renjuRule != 0 && incrementalRecheck != engine.recheck.points)
+  std::vector<int> fullRecheck = engine.recheck.points;
+  std::sort(incrementalRecheck.begin(), incrementalRecheck.end());
+  std::sort(fullRecheck.begin(), fullRecheck.end());
+  if (diff.empty() && engine.board.renjuRule != 0 && incrementalRecheck != fullRecheck)
     diff = "recheck list";
   engine.patterns = incremental;  // keep the incremental history going
   return diff;
