@@ -111,6 +111,9 @@ BenchResult decideBenchMove(const GameRecord& record, int rule, int64_t nodeLimi
   engine.settings.maxNode = nodeLimit;
   const Window window = loadWindow();
   resetStopState();
+  // The budget is set before the timer starts, as a think sets it: the timer must never read the
+  // budget of no think (0 in a fresh process) and end the search before it has begun.
+  setMoveDeadline(BUDGET_DIVISOR);
   const int64_t start = clockMs();
   const std::clock_t cpuStart = std::clock();
   const int j = runWithTimer();
