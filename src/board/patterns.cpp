@@ -103,24 +103,25 @@ constexpr size_t UNDO_RESERVE = 1 << 16;
 
 int* patternInts() { return reinterpret_cast<int*>(&engine.patterns); }
 
-// Makes room for the changes of one update, when a search is logging them.
+// Makes room for the changes of one update after the end of the log.
 void ensureUndoRoom() {
   PatternUndo& undo = engine.patternUndo;
-  if (undo.openSearches > 0 && undo.room.size() - undo.size < UPDATE_LOG_BOUND)
+  if (undo.room.size() - undo.size < UPDATE_LOG_BOUND)
     undo.room.resize(std::max(2 * undo.room.size(), undo.size + UPDATE_LOG_BOUND));
 }
 
-// The end of the undo log while an update writes the tables: the next free entry, or nullptr
-// when nothing is logged. An update keeps it in a local, so that it need not go back to the log
-// at every write, and hands it back as it ends.
+// The end of the undo log while an update writes the tables: the next free entry. An update
+// keeps it in a local, so that it need not go back to the log at every write, and hands it back
+// as it ends. Outside a search the changes are written past the end of the log all the same and
+// then forgotten, which spares every write a test.
 struct PatternLog {
   PatternUndo::Entry* next;
 
   // Every write to the pattern tables goes through here: an unchanged value is left alone, and
-  // a change made during a search is logged with the old value (room made by ensureUndoRoom).
+  // a change is logged with the old value (room made by ensureUndoRoom).
   void set(int& slot, int value) {
     if (slot == value) return;
-    if (next != nullptr) *next++ = {static_cast<int32_t>(&slot - patternInts()), slot};
+    *next++ = {static_cast<int32_t>(&slot - patternInts()), slot};
     slot = value;
   }
   void set(uint32_t& slot, uint32_t value) { set(reinterpret_cast<int&>(slot), static_cast<int>(value)); }
@@ -129,12 +130,12 @@ struct PatternLog {
 PatternLog openLog() {
   ensureUndoRoom();
   PatternUndo& undo = engine.patternUndo;
-  return {undo.openSearches > 0 ? undo.room.data() + undo.size : nullptr};
+  return {undo.room.data() + undo.size};
 }
 
 void closeLog(const PatternLog& log) {
   PatternUndo& undo = engine.patternUndo;
-  if (log.next != nullptr) undo.size = static_cast<size_t>(log.next - undo.room.data());
+  if (undo.openSearches > 0) undo.size = static_cast<size_t>(log.next - undo.room.data());
 }
 
 // Move score of a point from the pair indexes of the mover and of the other side there: own

@@ -71,7 +71,7 @@ inline int patternCodeAt(const PatternState& ps, int ci, int r, int c, int direc
 
 // The undo log of the pattern tables: while a search runs, every entry an update changes is
 // logged with its old value, so that a node puts the tables back as it found them by undoing
-// its own changes instead of copying the tables. Outside a search nothing is logged.
+// its own changes instead of copying the tables. Outside a search the log keeps nothing.
 struct PatternUndo {
   struct Entry {
     int32_t offset;  // element of PatternState, read as a plain array of ints
