@@ -142,7 +142,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   // 6. Leaf; a ply beyond the snapshot room is searched as a leaf too.
   if (depth <= 0 || ply >= SNAPSHOT_PLIES) {
     saveSnapshot(ply);
-    updatePatterns();
+    updatePatternsForEvaluation();
     int score = leafScore(-m);
     if (score >= DECIDED_SCORE) score = WIN_SCORE - ply;
     if (score <= -DECIDED_SCORE) score = ply - WIN_SCORE;

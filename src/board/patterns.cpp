@@ -268,10 +268,12 @@ void markAroundChange(const BoardState& b, int r, int c, int reach, Marks& marks
 
 // The rules an update runs under, fixed per instantiation so that the table halves, the reach
 // and the Renju work are constants of the code. Exact mode: under the exactly-five rule for both
-// colours, under Renju for +1 only.
-template <bool EXACT_FIVE, bool RENJU>
+// colours, under Renju for +1 only. THREATS: the threat levels are kept (see
+// updatePatternsForEvaluation).
+template <bool EXACT_FIVE, bool RENJU, bool THREATS>
 struct Rules {
   static constexpr bool renju = RENJU;
+  static constexpr bool threats = THREATS;
   static constexpr int reach = EXACT_FIVE || RENJU ? EXACT_REACH : FREE_REACH;
   static constexpr int tableHalf[2] = {EXACT_FIVE || RENJU ? LINE_CLASS_HALF : 0,
                                        EXACT_FIVE ? LINE_CLASS_HALF : 0};
@@ -304,8 +306,9 @@ template <class R>
   const uint32_t high23 = std::max(r2, r3), low23 = std::min(r2, r3);
   const uint32_t best = std::max(high01, high23);
   const uint32_t second = std::max(std::min(high01, high23), std::max(low01, low23));
-  int threat = static_cast<int>(
-      std::max(std::max(traitThreat(t0), traitThreat(t1)), std::max(traitThreat(t2), traitThreat(t3))));
+  int threat = R::threats ? static_cast<int>(std::max(std::max(traitThreat(t0), traitThreat(t1)),
+                                                      std::max(traitThreat(t2), traitThreat(t3))))
+                          : 0;
   int pair = PAIR_INDEX.at[best][second];
   if (R::renju && ci == 0) {
     const uint32_t tally = (t0 >> TRAIT_TALLY_SHIFT) + (t1 >> TRAIT_TALLY_SHIFT) +
@@ -333,7 +336,7 @@ template <class R>
     }
     u.log.set(pairSlot, pair);
   }
-  u.log.set(ps.threatLevel[ci][r][c], threat);
+  if (R::threats) u.log.set(ps.threatLevel[ci][r][c], threat);
 }
 
 // The values of (r, c) for the colours whose bits are set in `colours`.
@@ -644,23 +647,26 @@ void refreshPatterns(bool allValues) {
 }
 
 // refreshPatterns for the rules of the board.
+template <bool THREATS>
 void refreshForRules(bool allValues) {
   const BoardState& b = engine.board;
   if (b.renjuRule != 0) {
     if (b.exactFiveRule != 0)
-      refreshPatterns<Rules<true, true>>(allValues);
+      refreshPatterns<Rules<true, true, THREATS>>(allValues);
     else
-      refreshPatterns<Rules<false, true>>(allValues);
+      refreshPatterns<Rules<false, true, THREATS>>(allValues);
   } else if (b.exactFiveRule != 0) {
-    refreshPatterns<Rules<true, false>>(allValues);
+    refreshPatterns<Rules<true, false, THREATS>>(allValues);
   } else {
-    refreshPatterns<Rules<false, false>>(allValues);
+    refreshPatterns<Rules<false, false, THREATS>>(allValues);
   }
 }
 
 }  // namespace
 
-void updatePatterns() { refreshForRules(false); }
+void updatePatterns() { refreshForRules<true>(false); }
+
+void updatePatternsForEvaluation() { refreshForRules<false>(false); }
 
 void openPatternUndo() {
   PatternUndo& undo = engine.patternUndo;
@@ -716,7 +722,7 @@ void invalidatePatterns() {
       log.set(ps.lastBoard[r][c], v == 0 ? 1 : v == 1 ? -1 : 0);
     }
   closeLog(log);
-  refreshForRules(true);
+  refreshForRules<true>(true);
   if (engine.totals.kept) recountTotals();
 }
 

@@ -132,6 +132,10 @@ void markPatternUndo(PatternMark& mark);
 void undoPatternsTo(const PatternMark& mark);
 
 void updatePatterns();
+// updatePatterns for a position that is only evaluated and then undone: the threat levels
+// (read by move generation alone) are left as they were, stale for the changed points, which the
+// undo makes right again.
+void updatePatternsForEvaluation();
 void invalidatePatterns();
 
 // Sets the N x N window of `board` to empty, zeroes `stoneCount`, and refreshes the pattern

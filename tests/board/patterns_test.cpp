@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -398,5 +399,43 @@ TEST(PatternUpdate, PlaceAndTakeBackRestoresValues) {
           ASSERT_EQ(firstDifference(before, engine.patterns), "") << r << "," << c << " colour " << colour;
         }
       }
+  }
+}
+
+// The update of a position that is only evaluated leaves the threat levels alone and otherwise
+// does what the full update does; undone, it leaves the tables as it found them.
+TEST(PatternUpdate, EvaluationUpdateSkipsOnlyThreatLevels) {
+  const std::vector<std::string> rows = {
+      "...............", "...............", "....O..........", ".....X.X.......",
+      "......XO.......", ".....OXXO......", "....X.OXO......", "......XO.X.....",
+      ".....O..X......", "...............", "........O......", "...............",
+      "...............", "...............", "...............",
+  };
+  for (const Rule rule : {Rule::Free, Rule::ExactFive, Rule::Renju}) {
+    loadPosition(rows, rule);
+    openPatternUndo();
+    static PatternState before, quick;
+    before = engine.patterns;
+    const std::vector<int> recheck = engine.recheck.points;
+    for (int r = 0; r < 15; ++r)
+      for (int c = 0; c < 15; ++c) {
+        if (!empty(r, c)) continue;
+        PatternMark mark;
+        markPatternUndo(mark);
+        cell(r, c) = 1;
+        updatePatternsForEvaluation();
+        quick = engine.patterns;
+        ASSERT_EQ(std::memcmp(quick.threatLevel, before.threatLevel, sizeof before.threatLevel), 0);
+        undoPatternsTo(mark);
+        engine.recheck.points = recheck;
+        updatePatterns();
+        std::memcpy(quick.threatLevel, engine.patterns.threatLevel, sizeof quick.threatLevel);
+        ASSERT_EQ(firstDifference(quick, engine.patterns), "") << r << "," << c;
+        undoPatternsTo(mark);
+        engine.recheck.points = recheck;
+        cell(r, c) = 0;
+        ASSERT_EQ(firstDifference(before, engine.patterns), "") << r << "," << c;
+      }
+    closePatternUndo();
   }
 }
