@@ -375,17 +375,19 @@ TEST(PatternTables, RenjuRecheckFollowsDistantChanges) {
   EXPECT_TRUE(inRecheck(7, 7));
 }
 
+// A middle game with stones of both colours near each other.
+const std::vector<std::string> MIDDLE_GAME = {
+    "...............", "...............", "....O..........", ".....X.X.......",
+    "......XO.......", ".....OXXO......", "....X.OXO......", "......XO.X.....",
+    ".....O..X......", "...............", "........O......", "...............",
+    "...............", "...............", "...............",
+};
+
 // Placing a stone and taking it back, with an update after each, restores every value of the
 // empty points.
 TEST(PatternUpdate, PlaceAndTakeBackRestoresValues) {
-  const std::vector<std::string> rows = {
-      "...............", "...............", "....O..........", ".....X.X.......",
-      "......XO.......", ".....OXXO......", "....X.OXO......", "......XO.X.....",
-      ".....O..X......", "...............", "........O......", "...............",
-      "...............", "...............", "...............",
-  };
   for (const Rule rule : {Rule::Free, Rule::ExactFive, Rule::Renju}) {
-    loadPosition(rows, rule);
+    loadPosition(MIDDLE_GAME, rule);
     static PatternState before;
     before = engine.patterns;
     for (int r = 0; r < 15; ++r)
@@ -405,14 +407,8 @@ TEST(PatternUpdate, PlaceAndTakeBackRestoresValues) {
 // The update of a position that is only evaluated leaves the threat levels alone and otherwise
 // does what the full update does; undone, it leaves the tables as it found them.
 TEST(PatternUpdate, EvaluationUpdateSkipsOnlyThreatLevels) {
-  const std::vector<std::string> rows = {
-      "...............", "...............", "....O..........", ".....X.X.......",
-      "......XO.......", ".....OXXO......", "....X.OXO......", "......XO.X.....",
-      ".....O..X......", "...............", "........O......", "...............",
-      "...............", "...............", "...............",
-  };
   for (const Rule rule : {Rule::Free, Rule::ExactFive, Rule::Renju}) {
-    loadPosition(rows, rule);
+    loadPosition(MIDDLE_GAME, rule);
     openPatternUndo();
     static PatternState before, quick;
     before = engine.patterns;
