@@ -75,6 +75,34 @@ void BM_UpdateAfterOneStone(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateAfterOneStone)->Arg(0)->Arg(1)->Arg(2);
 
+// The search's own round: place a stone, update with the undo log open (range 1: the leaf's
+// update, without threat levels), and undo.
+void BM_UpdateAndUndo(benchmark::State& state) {
+  loadPosition(static_cast<int>(state.range(0)));
+  const bool leaf = state.range(1) != 0;
+  const std::vector<int> cells = candidateCells();
+  openPatternUndo();
+  size_t next = 0;
+  int colour = 1;
+  for (auto _ : state) {
+    const int cell = cells[next];
+    next = next + 1 == cells.size() ? 0 : next + 1;
+    PatternMark mark;
+    markPatternUndo(mark);
+    engine.board.board[cell] = colour;
+    if (leaf)
+      updatePatternsForEvaluation();
+    else
+      updatePatterns();
+    engine.board.board[cell] = 0;
+    undoPatternsTo(mark);
+    colour = -colour;
+  }
+  closePatternUndo();
+  benchmark::DoNotOptimize(engine.patterns.pointPair[0][7][7]);
+}
+BENCHMARK(BM_UpdateAndUndo)->ArgsProduct({{0, 1, 2}, {0, 1}});
+
 void BM_QuickMove(benchmark::State& state) {
   loadPosition(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(quickMove());
