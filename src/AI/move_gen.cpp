@@ -153,11 +153,21 @@ int bestListPosition(const MoveGenFrame& frame) {
   return best;
 }
 
+// The empty points of the neighbourhood in point index order, with their move scores and the
+// mover's threat levels there (0 where the score is not positive).
+struct Candidates {
+  int move[MAX_POINTS];
+  int score[MAX_POINTS];
+  int level[MAX_POINTS];
+  int count;
+};
+
 // Adds the defence boost to the points that stop the opponent's open three next to q (the
-// opponent's open-four point); the first line with such a three decides.
-void boostOpenThreeDefence(MoveGenFrame& frame, int q) {
+// opponent's open-four point); the first line with such a three decides. A point outside the
+// neighbourhood is never listed, so its boost goes nowhere.
+void boostOpenThreeDefence(Candidates& candidates, int mover, int q) {
   const int n = engine.board.windowSize;
-  const int opponent = -frame.mover;
+  const int opponent = -mover;
   const auto [r, c] = windowPoint(q, n);
   for (int d = 0; d < DIRECTIONS; ++d) {
     LineBuffer line;
@@ -170,9 +180,13 @@ void boostOpenThreeDefence(MoveGenFrame& frame, int q) {
     else
       continue;
     if (points == 0) continue;
-    for (int k = 0; k < pointListSize(points); ++k)
-      frame.moveScore[pointIndexOnLine(d, r, c, pointListAt(points, k), n)] +=
-          OPEN_THREE_DEFENCE_BOOST;
+    const int* const first = candidates.move;
+    const int* const last = candidates.move + candidates.count;
+    for (int k = 0; k < pointListSize(points); ++k) {
+      const int j = pointIndexOnLine(d, r, c, pointListAt(points, k), n);
+      const int* const at = std::lower_bound(first, last, j);
+      if (at != last && *at == j) candidates.score[at - first] += OPEN_THREE_DEFENCE_BOOST;
+    }
     return;
   }
 }
@@ -271,77 +285,87 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
   const int m = b.stoneCount % 2 == 0 ? 1 : -1;  // sideToMove(), without the call on this path
   const int own = colourIndex(m), opp = colourIndex(-m);
   frame.mover = m;
-  frame.count = 0;
+  frame.count = 0;  // until the list is complete
 
   // 1. Neighbourhood of every stone, as column masks of its empty points.
-  uint32_t candidates[MAX_SIDE];
-  markNeighbourhood(frame, candidates);
+  uint32_t emptyNear[MAX_SIDE];
+  markNeighbourhood(frame, emptyNear);
 
   // 2. Move scores, urgent points and the opponent's open-four point, in point index order;
   //    a search reads the scores from its table.
+  Candidates candidates;
+  int count = 0;
   int urgent = 0, openFourPoint = -1, maxOwn = 0, maxOpp = 0;
   const bool inSearch = engine.patternUndo.openSearches > 0;
   const auto& ownPairs = engine.patterns.pointPair[own];
   const auto& oppPairs = engine.patterns.pointPair[opp];
   for (int c = 0; c < n; ++c)
-    for (uint32_t rows = candidates[c]; rows != 0; rows &= rows - 1) {
+    for (uint32_t rows = emptyNear[c]; rows != 0; rows &= rows - 1) {
       const int r = std::countr_zero(rows);
       const int j = pointIndex(r, c, n);
       const int s = inSearch ? engine.moveScores.at[ownPairs[r][c]][oppPairs[r][c]] : moveScoreAt(m, r, c);
-      frame.moveScore[j] = s;
-      frame.moverLevel[j] = 0;
       const int ownLevel = engine.patterns.threatLevel[own][r][c];
       const int oppLevel = engine.patterns.threatLevel[opp][r][c];
+      candidates.move[count] = j;
+      candidates.score[count] = s;
+      candidates.level[count] = 0;
+      ++count;
       if (oppLevel > maxOpp) maxOpp = oppLevel;
       if (s <= 0) continue;
       if (oppLevel == THREAT_FIVE || ownLevel >= THREAT_OPEN_FOUR)
         ++urgent;
       else if (oppLevel == THREAT_OPEN_FOUR)
         openFourPoint = j;
-      frame.moverLevel[j] = ownLevel;
+      candidates.level[count - 1] = ownLevel;
       if (ownLevel > maxOwn) maxOwn = ownLevel;
     }
+  candidates.count = count;
 
   // 3. Win test: a five, or an open four the opponent cannot outpace with a five.
   const bool win = maxOwn == THREAT_FIVE || (maxOwn == THREAT_OPEN_FOUR && maxOpp <= THREAT_OPEN_FOUR);
 
   // 4. Defence boost against the open three behind the opponent's open-four point.
-  if (urgent == 0 && openFourPoint >= 0) boostOpenThreeDefence(frame, openFourPoint);
+  if (urgent == 0 && openFourPoint >= 0) boostOpenThreeDefence(candidates, m, openFourPoint);
 
   // 5. List building, in point index order.
-  for (int c = 0; c < n; ++c)
-    for (uint32_t rows = candidates[c]; rows != 0; rows &= rows - 1) {
-      const int r = std::countr_zero(rows);
-      const int j = pointIndex(r, c, n);
+  int listed = 0;
+  for (int t = 0; t < count; ++t) {
+    const int j = candidates.move[t];
+    int s = candidates.score[t];
+    if (isRoot) {
       // A forbidden point is never a root move, whatever the pattern tables made of it.
-      if (isRoot && engine.search.rootForbidden[j]) continue;
-      int s = frame.moveScore[j];
-      if (isRoot && !engine.search.candidateMask[candidateSlot(r, c)])
-        s -= OUTSIDE_ROOT_FILTER_PENALTY;
-      if (openFourPoint >= 0)
-        s += frame.moverLevel[j] >= THREAT_FOUR ? OPEN_FOUR_ANSWER_BOOST : -OPEN_FOUR_IGNORE_PENALTY;
-      if (s <= 0) continue;
-      int key;
-      if (j == hashMove) {
-        key = HASH_MOVE_KEY;
-      } else if (s >= IMMEDIATE_WIN_MIN && s <= IMMEDIATE_WIN_MAX) {
-        result = {WIN_SCORE - engine.search.searchPly, j};
-        if (stopStateRunning(engine.stop))
-          storeTable(result.score, j, BOUND_EXACT, depth, 0);
-        return MoveListOutcome::NodeResult;
-      } else if (s >= PROVEN_BAND_MIN) {
-        result = {s - PROVEN_BASE, j};
-        return MoveListOutcome::NodeResult;
-      } else if (s >= SKIPPED_BAND_MIN && s <= SKIPPED_BAND_MAX) {
-        continue;
-      } else {
-        key = s - PROVEN_BASE;
-      }
-      frame.listMove[frame.count] = j;
-      frame.listKey[frame.count] = key;
-      frame.freedom[j] = 0;
-      ++frame.count;
+      if (engine.search.rootForbidden[j]) continue;
+      const auto [r, c] = windowPoint(j, n);
+      if (!engine.search.candidateMask[candidateSlot(r, c)]) s -= OUTSIDE_ROOT_FILTER_PENALTY;
     }
+    if (openFourPoint >= 0)
+      s += candidates.level[t] >= THREAT_FOUR ? OPEN_FOUR_ANSWER_BOOST : -OPEN_FOUR_IGNORE_PENALTY;
+    if (s <= 0) continue;
+    int key;
+    if (j == hashMove) {
+      key = HASH_MOVE_KEY;
+    } else if (s < IMMEDIATE_WIN_MIN) {
+      key = s - PROVEN_BASE;  // the common case: an ordinary score below every band
+    } else if (s <= IMMEDIATE_WIN_MAX) {
+      result = {WIN_SCORE - engine.search.searchPly, j};
+      if (stopStateRunning(engine.stop))
+        storeTable(result.score, j, BOUND_EXACT, depth, 0);
+      return MoveListOutcome::NodeResult;
+    } else if (s >= PROVEN_BAND_MIN) {
+      result = {s - PROVEN_BASE, j};
+      return MoveListOutcome::NodeResult;
+    } else if (s >= SKIPPED_BAND_MIN && s <= SKIPPED_BAND_MAX) {
+      continue;
+    } else {
+      key = s - PROVEN_BASE;
+    }
+    frame.listMove[listed] = j;
+    frame.listKey[listed] = key;
+    frame.moverLevel[j] = candidates.level[t];
+    frame.freedom[j] = 0;
+    ++listed;
+  }
+  frame.count = listed;
 
   // 6. Win test passed: the best listed move wins at once.
   if (win) {

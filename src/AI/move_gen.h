@@ -9,12 +9,10 @@
 inline constexpr int NEIGHBOUR_OFFSET_COUNT = 32;
 
 // The per-node arrays, kept in the node's stack frame. Indexed by point index; the values of
-// moveScore and moverLevel are meaningful at the empty points of the neighbourhood only, and
-// those of freedom at listed moves only.
+// moverLevel and freedom are meaningful at listed moves only.
 struct MoveGenFrame {
   uint32_t nearColumns[MAX_SIDE];  // bit r of element c: (r, c) is within reach of a stone
-  int moveScore[MAX_POINTS];
-  int moverLevel[MAX_POINTS];  // the mover's threat level at points with a positive move score
+  int moverLevel[MAX_POINTS];  // the mover's threat level where its move score is positive, else 0
   int freedom[MAX_POINTS];     // tie-break value, 0 until first needed
   int listMove[MAX_POINTS];
   int listKey[MAX_POINTS];
