@@ -133,6 +133,10 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
     }
   }
 
+  // An interior node's hash move, when listed, outranks every ordinary move: its child's bucket
+  // loads while the patterns update and the list is built.
+  if (hashMove >= 0 && depth > 0) prefetchChildBucket(m, hashMove);
+
   // 5. Initial best.
   int best = NO_MOVE_SCORE;
   int bestMove = -1;
@@ -169,6 +173,10 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
     return;
   }
   const int k = std::min(frame.count, maxMoves);
+  // The first move is selected now, so that its child's bucket loads while the settings below
+  // are worked out.
+  int x = k > 0 ? selectMove(frame, 0) : -1;
+  if (k > 0) prefetchChildBucket(m, x);
 
   // 8. Child settings.
   const int childLimit =
@@ -191,8 +199,6 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   // 9. Move loop. Each move is selected one turn ahead, on the board without the move before
   //    it, as it would be at its own turn, so that its child's table bucket loads while the
   //    move before it is searched.
-  int x = k > 0 ? selectMove(frame, 0) : -1;
-  if (k > 0) prefetchChildBucket(m, x);
   for (int i = 0; i < k; ++i) {
     if (i > 0) x = frame.listMove[i];
     if (i + 1 < k) prefetchChildBucket(m, selectMove(frame, i + 1));
