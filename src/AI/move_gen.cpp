@@ -191,10 +191,11 @@ void boostOpenThreeDefence(Candidates& candidates, int mover, int q) {
   }
 }
 
-// Selection: a node that searches few moves scans the rest of the list at each step; from step
-// SORTED_SELECTION_FROM on, the rest is sorted by key once and each step takes the head of the
-// order, looking at positions only among equal keys.
-inline constexpr int SORTED_SELECTION_FROM = 8;
+// Selection: the first steps scan the rest of the list, which suits the many nodes that stop
+// after their first move; from step SORTED_SELECTION_FROM on, the rest is sorted by key once and
+// each step takes the head of the order, looking at positions only among equal keys. The search
+// selects the moves after its first two in bursts of several, so the sort soon pays.
+inline constexpr int SORTED_SELECTION_FROM = 2;
 // An order entry: the key, turned unsigned with its order kept, above the move.
 inline constexpr int ORDER_KEY_SHIFT = 32;
 inline constexpr uint32_t ORDER_KEY_BIAS = 0x80000000u;

@@ -68,4 +68,17 @@ void BM_BuildAndSelectTen(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndSelectTen);
 
+// A node that searches its whole list, as one that fails low does.
+void BM_BuildAndSelectAll(benchmark::State& state) {
+  loadMidgame();
+  static MoveGenFrame frame;
+  SearchResult result{};
+  for (auto _ : state) {
+    buildMoveList(frame, -1, 0, 1.0, result);
+    for (int i = 0; i < frame.count; ++i) benchmark::DoNotOptimize(selectMove(frame, i));
+  }
+  state.counters["moves"] = frame.count;
+}
+BENCHMARK(BM_BuildAndSelectAll);
+
 }  // namespace
