@@ -61,6 +61,21 @@ void prefetchChildBucket(int m, int x) {
   __builtin_prefetch(&tableBucket(engine.table, engine.table.positionHash ^ zobristKey(m, x)));
 }
 
+// Moves are selected ahead of their turn in bursts, and the table buckets of their children are
+// prefetched together after each burst: prefetches issued back to back overlap their waits for
+// the table's memory (and its page walks), where one at a time each would hold the search up.
+// Most nodes stop after their first move, so the first burst is two moves; a node that goes on
+// takes LATER_BURST moves at a time.
+inline constexpr int FIRST_BURST = 2;
+inline constexpr int LATER_BURST = 6;
+
+// Selects list positions `selected` .. end - 1, then prefetches their children's buckets.
+void selectAhead(MoveGenFrame& frame, int m, int& selected, int end) {
+  const int first = selected;
+  for (; selected < end; ++selected) selectMove(frame, selected);
+  for (int p = first; p < end; ++p) prefetchChildBucket(m, frame.listMove[p]);
+}
+
 // A stone of colour m on point x, and taking it back; keeps the hash and the ply.
 void makeMove(int m, int x) {
   SearchState& s = engine.search;
@@ -169,6 +184,9 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
     return;
   }
   const int k = std::min(frame.count, maxMoves);
+  // The first burst goes now, so that its buckets load while the settings below are worked out.
+  int selected = 0;
+  selectAhead(frame, m, selected, std::min(k, FIRST_BURST));
 
   // 8. Child settings.
   const int childLimit =
@@ -188,14 +206,12 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   bool principal = false;
   int carry = rankSum;
 
-  // 9. Move loop. Each move is selected one turn ahead, on the board without the move before
-  //    it, as it would be at its own turn, so that its child's table bucket loads while the
-  //    move before it is searched.
-  int x = k > 0 ? selectMove(frame, 0) : -1;
-  if (k > 0) prefetchChildBucket(m, x);
+  // 9. Move loop. Moves are selected at least one turn ahead, as they would be at their own turn
+  //    (the freedom count is blind to what a child leaves in the pattern tables), so that a
+  //    child's table bucket loads while the moves before it are searched.
   for (int i = 0; i < k; ++i) {
-    if (i > 0) x = frame.listMove[i];
-    if (i + 1 < k) prefetchChildBucket(m, selectMove(frame, i + 1));
+    if (selected <= i + 1) selectAhead(frame, m, selected, std::min(k, i + 1 + LATER_BURST));
+    const int x = frame.listMove[i];
     makeMove(m, x);
 
     // 9.3 Rank carry: a further whole ply for late moves.

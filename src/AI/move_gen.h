@@ -9,15 +9,17 @@
 inline constexpr int NEIGHBOUR_OFFSET_COUNT = 32;
 
 // The per-node arrays, kept in the node's stack frame. Indexed by point index; the values of
-// moveScore and moverLevel are meaningful at the empty points of the neighbourhood only, and
-// those of freedom at listed moves only.
+// moverLevel and freedom are meaningful at listed moves only.
 struct MoveGenFrame {
   uint32_t nearColumns[MAX_SIDE];  // bit r of element c: (r, c) is within reach of a stone
-  int moveScore[MAX_POINTS];
-  int moverLevel[MAX_POINTS];  // the mover's threat level at points with a positive move score
+  int moverLevel[MAX_POINTS];  // the mover's threat level where its move score is positive, else 0
   int freedom[MAX_POINTS];     // tie-break value, 0 until first needed
   int listMove[MAX_POINTS];
   int listKey[MAX_POINTS];
+  // Late selections: the rest of the list sorted by key, and the list position of each of its
+  // moves (indexed by point index).
+  uint64_t keyOrder[MAX_POINTS];
+  int16_t listPosition[MAX_POINTS];
   int count;
   int mover;  // side to move at the node
 };
@@ -39,5 +41,8 @@ enum class MoveListOutcome {
 MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, double depth,
                               SearchResult& result);
 
-// Selection step for list position i: the best of positions i..count-1 is swapped into i.
+// Selection step for list position i: the best of positions i..count-1 is swapped into i and
+// returned. The best has the greatest key; equal keys go to the greater freedom (the point's
+// room along its lines), then to the earlier position. A node calls it for i = 0, 1, 2, ... in
+// turn: the later steps read what the earlier ones left in the frame.
 int selectMove(MoveGenFrame& frame, int i);

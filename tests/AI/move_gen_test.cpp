@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +16,33 @@ namespace {
 constexpr int LIST_BASE = 300000000;  // listed moves carry the key s - LIST_BASE
 
 std::vector<std::string> emptyRows(int n) { return std::vector<std::string>(n, std::string(n, '.')); }
+
+// A window of n x n with about one point in `spacing` holding a stone of either colour.
+std::vector<std::string> scatteredRows(int n, int spacing, std::mt19937& random) {
+  auto rows = emptyRows(n);
+  for (auto& row : rows)
+    for (char& cell : row)
+      if (random() % spacing == 0) cell = random() % 2 == 0 ? 'X' : 'O';
+  return rows;
+}
+
+// Freedom by walking the board: 1, plus along each of the eight rays up to four cells before
+// an opponent stone or the window's edge.
+int walkedFreedom(int j, int mover) {
+  const int n = engine.board.windowSize;
+  const int r0 = j % n, c0 = j / n;
+  int freedom = 1;
+  for (int dr = -1; dr <= 1; ++dr)
+    for (int dc = -1; dc <= 1; ++dc) {
+      if (dr == 0 && dc == 0) continue;
+      for (int k = 1; k <= 4; ++k) {
+        const int r = r0 + k * dr, c = c0 + k * dc;
+        if (r < 0 || r >= n || c < 0 || c >= n || engine.board.board[boardIndex(r, c)] == -mover) break;
+        ++freedom;
+      }
+    }
+  return freedom;
+}
 
 class MoveGenTest : public ::testing::Test {
  protected:
@@ -230,6 +258,84 @@ TEST_F(MoveGenTest, EqualKeysBreakTiesByFreedomThenListOrder) {
   EXPECT_EQ(frame.freedom[nextToO], 29);
   EXPECT_EQ(frame.freedom[corner], 13);
   EXPECT_EQ(frame.listMove[3], at(12, 0));  // swapped, not shifted
+}
+
+// Every empty point on one key, so that the first selection needs every freedom.
+TEST_F(MoveGenTest, FreedomOfEveryPointMatchesABoardWalk) {
+  std::mt19937 random(7);
+  for (const int n : {15, 20, 9}) {
+    loadPosition(scatteredRows(n, 4, random));
+    for (const int mover : {1, -1}) {
+      frame.mover = mover;
+      frame.count = 0;
+      for (int j = 0; j < n * n; ++j) {
+        if (engine.board.board[boardIndex(j % n, j / n)] != 0) continue;
+        frame.listMove[frame.count] = j;
+        frame.listKey[frame.count++] = 0;
+        frame.freedom[j] = 0;
+      }
+      selectMove(frame, 0);
+      for (int i = 0; i < frame.count; ++i) {
+        const int j = frame.listMove[i];
+        ASSERT_EQ(frame.freedom[j], walkedFreedom(j, mover)) << "n " << n << " mover " << mover << " point " << j;
+      }
+    }
+  }
+
+  // The node's stones after a child that left its own update behind: one more stone of the
+  // mover on the pattern tables counts like the empty point it is on the board.
+  auto rows = emptyRows(15);
+  rows[7][9] = 'O';
+  rows[5][5] = 'X';
+  loadPosition(rows);  // X to move
+  rows[7][7] = 'X';
+  loadPosition(rows);
+  engine.board.board[boardIndex(7, 7)] = 0;
+  engine.board.stoneCount -= 1;
+  frame.mover = 1;
+  frame.count = 2;
+  frame.listMove[0] = at(7, 6);
+  frame.listMove[1] = at(7, 8);
+  frame.listKey[0] = frame.listKey[1] = 0;
+  frame.freedom[at(7, 6)] = frame.freedom[at(7, 8)] = 0;
+  selectMove(frame, 0);
+  EXPECT_EQ(frame.freedom[at(7, 6)], walkedFreedom(at(7, 6), 1));
+  EXPECT_EQ(frame.freedom[at(7, 8)], walkedFreedom(at(7, 8), 1));
+}
+
+// The late steps sort the rest of the list; they must pick what a scan of the whole rest picks
+// at every step, ties of key and of freedom included.
+TEST_F(MoveGenTest, LateSelectionsFollowTheScanOrder) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 20; ++round) {
+    loadPosition(scatteredRows(15, 6, random));
+    frame.mover = engine.board.stoneCount % 2 == 0 ? 1 : -1;
+    std::vector<int> moves, keys;
+    for (int j = 0; j < 225; ++j)
+      if (engine.board.board[boardIndex(j % 15, j / 15)] == 0 && random() % 3 == 0) {
+        moves.push_back(j);
+        keys.push_back(static_cast<int>(random() % 4) - LIST_BASE);  // few keys: many ties
+      }
+    frame.count = static_cast<int>(moves.size());
+    ASSERT_GT(frame.count, 30);
+    for (int i = 0; i < frame.count; ++i) {
+      frame.listMove[i] = moves[i];
+      frame.listKey[i] = keys[i];
+      frame.freedom[moves[i]] = 0;
+    }
+    // The scan: first position of the greatest (key, freedom), swapped to the front.
+    for (int i = 0; i < frame.count; ++i) {
+      int best = i;
+      for (int k = i + 1; k < frame.count; ++k) {
+        const int fk = walkedFreedom(moves[k], frame.mover), fb = walkedFreedom(moves[best], frame.mover);
+        if (keys[k] > keys[best] || (keys[k] == keys[best] && fk > fb)) best = k;
+      }
+      std::swap(moves[i], moves[best]);
+      std::swap(keys[i], keys[best]);
+      ASSERT_EQ(selectMove(frame, i), moves[i]) << "round " << round << " step " << i;
+      ASSERT_EQ(frame.listKey[i], keys[i]);
+    }
+  }
 }
 
 }  // namespace

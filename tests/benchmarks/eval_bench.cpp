@@ -57,15 +57,19 @@ void BM_BuildMoveList(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMoveList);
 
-void BM_BuildAndSelectTen(benchmark::State& state) {
+// The list and its first `range(0)` selections: ten for a node that cuts off early, the whole
+// list (MAX_POINTS) for one that fails low.
+void BM_BuildAndSelect(benchmark::State& state) {
   loadMidgame();
   static MoveGenFrame frame;
   SearchResult result{};
+  const int selections = static_cast<int>(state.range(0));
   for (auto _ : state) {
     buildMoveList(frame, -1, 0, 1.0, result);
-    for (int i = 0; i < 10 && i < frame.count; ++i) benchmark::DoNotOptimize(selectMove(frame, i));
+    for (int i = 0; i < selections && i < frame.count; ++i) benchmark::DoNotOptimize(selectMove(frame, i));
   }
+  state.counters["moves"] = frame.count;
 }
-BENCHMARK(BM_BuildAndSelectTen);
+BENCHMARK(BM_BuildAndSelect)->Arg(10)->Arg(MAX_POINTS);
 
 }  // namespace
