@@ -82,7 +82,6 @@ void markNeighbourhood(MoveGenFrame& frame, uint32_t* empty) {
 // The freedom count reads the packed lines of the pattern tables (two bits a cell, see
 // PatternState::lineCells) and walks up to FREEDOM_REACH cells each way along the four lines.
 inline constexpr int FREEDOM_REACH = 4;
-inline constexpr int PACKED_CELL_BITS = 2;
 inline constexpr int PACKED_LINE_BITS = 64;
 inline constexpr uint64_t CELL_LOW_BITS = 0x5555555555555555;
 // A stop put FREEDOM_REACH cells past the first cell of a ray, ahead and behind, so that a
@@ -128,10 +127,8 @@ int freedomOf(const MoveGenFrame& frame, int j) {
   int freedom = 1;
   for (int d = 0; d < DIRECTIONS; ++d) {
     const LinePosition lp = linePosition(d, r, c, n);
-    const int* half = engine.patterns.lineCells[d][lp.line];
-    const uint64_t line = static_cast<uint32_t>(half[0]) | uint64_t{static_cast<uint32_t>(half[1])} << 32;
-    const uint64_t stops = rayStops(line, frame.mover);
-    const int shift = PACKED_CELL_BITS * (lp.position + LINE_CELL_MARGIN);
+    const uint64_t stops = rayStops(packedLine(engine.patterns, d, lp.line), frame.mover);
+    const int shift = packedShift(lp.position);
     // The margins read as outside, so both words hold a stop.
     const uint64_t ahead = (stops >> (shift + PACKED_CELL_BITS)) | AHEAD_LIMIT;
     const uint64_t behind = (stops << (PACKED_LINE_BITS - shift)) | BEHIND_LIMIT;

@@ -364,7 +364,7 @@ struct LeftScan {
 
 // The five cells of one side as they lie in a packed line (two bits each, the lower line
 // position lower): 0 empty, 1 a +1 stone, 3 a -1 stone, 2 outside the window.
-constexpr int SIDE_CELL_BITS = 2;
+constexpr int SIDE_CELL_BITS = PACKED_CELL_BITS;
 constexpr int SIDE_KEY_BITS = SIDE_CELL_BITS * CLASSIFIER_REACH;
 constexpr int SIDE_KEYS = 1 << SIDE_KEY_BITS;
 constexpr uint64_t SIDE_KEY_MASK = SIDE_KEYS - 1;
@@ -433,15 +433,6 @@ constexpr bool splitIndexHolds() {
   return true;
 }
 static_assert(splitIndexHolds());
-
-// The packed cells of one line as one word.
-inline uint64_t packedLine(const PatternState& ps, int direction, int line) {
-  const int* half = ps.lineCells[direction][line];
-  return static_cast<uint32_t>(half[0]) | static_cast<uint64_t>(static_cast<uint32_t>(half[1])) << 32;
-}
-
-// Bit of line position p in a packed line.
-constexpr int packedShift(int p) { return SIDE_CELL_BITS * (p + LINE_CELL_MARGIN); }
 
 // Writes the colour v of (r, c) into the four packed lines and the line-array set.
 void packCell(PatternLog& log, int r, int c, int v, int n) {

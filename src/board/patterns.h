@@ -36,7 +36,11 @@ constexpr int colourIndex(int colour) { return colour == 1 ? 0 : 1; }
 // Line position p sits at bits 2 (p + LINE_CELL_MARGIN) of a 64-bit word kept as two ints
 // (low half first); the margins on both sides read as outside.
 inline constexpr int LINE_CELL_MARGIN = 5;
+inline constexpr int PACKED_CELL_BITS = 2;
 inline constexpr int PACKED_OUTSIDE_HALF = static_cast<int>(0xAAAAAAAAu);  // every cell outside
+
+// Bit of line position p in a packed line.
+constexpr int packedShift(int p) { return PACKED_CELL_BITS * (p + LINE_CELL_MARGIN); }
 
 // The four pattern codes of a point for one colour, one byte each (direction d in bits
 // 8d..8d+7), every byte as the classifier's table holds it: class * 16 + count.
@@ -63,6 +67,12 @@ struct PatternState {
 };
 static_assert(sizeof(PatternState) == (2800 + DIRECTIONS * LINE_COUNT * 2 + 2 * MAX_SIDE +
                                        LINE_ARRAY_SIZE + MAX_POINTS + 2) * sizeof(int));
+
+// The packed cells of one line as one word.
+inline uint64_t packedLine(const PatternState& ps, int direction, int line) {
+  const int* half = ps.lineCells[direction][line];
+  return static_cast<uint32_t>(half[0]) | static_cast<uint64_t>(static_cast<uint32_t>(half[1])) << 32;
+}
 
 // The pattern code of direction d of (r, c) for colour index ci.
 inline int patternCodeAt(const PatternState& ps, int ci, int r, int c, int direction) {
