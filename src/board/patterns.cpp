@@ -266,6 +266,26 @@ void markAroundChange(const BoardState& b, int r, int c, int reach, Marks& marks
   });
 }
 
+// The smaller rank of each pair index (PAIR_INDEX inverted).
+struct SecondRankTable {
+  uint8_t at[PAIR_COUNT];
+};
+constexpr SecondRankTable makeSecondRanks() {
+  SecondRankTable t{};
+  for (int i = 0; i < 13; ++i)
+    for (int j = 0; j <= i; ++j) t.at[PAIR_INDEX.at[i][j]] = static_cast<uint8_t>(j);
+  return t;
+}
+inline constexpr SecondRankTable SECOND_RANK = makeSecondRanks();
+
+// Under Renju the values of +1 at a point rest on its codes alone, so that unchanged codes keep
+// them, when they hold no forbidden point (pair 0) and at most one three or better (the second
+// rank below a three): only two threes can be real or not as distant stones change, and double
+// fours and overlines follow from the codes.
+constexpr bool valuesRestOnCodes(int pair) {
+  return pair != 0 && SECOND_RANK.at[pair] < CLASS_THREE_ONE_WAY;
+}
+
 // The rules an update runs under, fixed per instantiation so that the table halves, the reach
 // and the Renju work are constants of the code. Exact mode: under the exactly-five rule for both
 // colours, under Renju for +1 only. THREATS: the threat levels are kept (see
@@ -509,8 +529,8 @@ void refreshAroundCell(Update& u, int r, int c) {
   }
   walkAroundChange(b, r, c, R::reach, [&](int d, int offset, int rr, int cc) {
     if (R::renju) u.marks.mark(rr, cc, ALL_DIRECTIONS);
-    const uint32_t changed =
-        R::alwaysRefreshed | classifyOnLine<R>(u, rr, cc, d, lines[d], positions[d] + offset);
+    uint32_t changed = classifyOnLine<R>(u, rr, cc, d, lines[d], positions[d] + offset);
+    if (R::renju && !valuesRestOnCodes(ps.pointPair[0][rr][cc])) changed |= FIRST_COLOUR;
     storePointValues<R>(u, rr, cc, changed);
   });
 }
