@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "board/board.h"
+#include "threat/vcf_masks.h"
 
 // Hash of a canonical key: h = 5h + c over the characters (u32, wrapping), times the length.
 struct VcfKeyHash {
@@ -23,17 +24,14 @@ constexpr int vcfUndecided(int n) { return n * n + 1; }
 // depth (1..5) of the node that stored it above them, i.e. result + 65536 * depth.
 inline constexpr int VCF_DEPTH_TAG = 65536;
 
-// Kinds of cell in the line masks of the VCF state.
-inline constexpr int VCF_FIRST_STONES = 0;   // +1 stones
-inline constexpr int VCF_SECOND_STONES = 1;  // -1 stones
-inline constexpr int VCF_EMPTY = 2;
-inline constexpr int VCF_CELL_KINDS = 3;
-
 struct VcfState {
   LineArrays vcfLines;     // the window with the trial stones of the line being searched
-  // vcfLines as masks: bit p of lineMasks[kind][direction][line] is set when position p of the
-  // line holds that kind of cell; positions off the window are in no mask.
-  uint32_t lineMasks[VCF_CELL_KINDS][DIRECTIONS][LINE_COUNT];
+  VcfLineMasks masks;      // vcfLines as bit masks; the run masks hold for the node searched
+  // Lowered by each outermost call before its shallower levels run and raised when one of
+  // them builds vcfLines from the board: the levels after it start from the same lines.
+  bool linesCurrent = false;
+  // Run-mask refreshes so far: a parent sees from it whether a child changed the run masks.
+  int64_t runRefreshes = 0;
   std::u16string vcfKey;   // moveCodes (point index + N): attacker move, defender reply, ...
   std::unordered_map<std::u16string, int, VcfKeyHash> vcfMemo;  // result + 65536 * depth
   bool vcfComplete;        // the running level has cut nothing off so far

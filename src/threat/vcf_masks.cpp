@@ -1,0 +1,176 @@
+#include "threat/vcf_masks.h"
+
+#include <bit>
+#include <cstring>
+
+#include "engine_state.h"
+
+namespace {
+
+inline constexpr int FIVE_RUN = 5;
+inline constexpr int FOUR_RUN = 4;
+inline constexpr uint32_t FOUR_CELLS = 0xF;
+
+int linesOf(int direction, int n) { return direction < 2 ? n : 2 * n - 1; }
+
+// Window point at position q of line `line` of `direction`.
+WindowPoint cellOfLine(int direction, int line, int q, int n) {
+  switch (direction) {
+    case 0: return {line, q};
+    case 1: return {q, line};
+    case 2: return {line - q, q};
+    default: return {line - q, n - 1 - q};
+  }
+}
+
+// Stone counts of the runs of five along a line, one bit plane per count bit, at each run's
+// first position; allFree marks the runs whose cells are all own stones or empty points.
+struct RunCounts {
+  uint32_t allFree;
+  uint32_t units;
+  uint32_t twos;
+  uint32_t fours;
+};
+
+RunCounts countRuns(uint32_t own, uint32_t empty) {
+  const uint32_t free = own | empty;
+  uint32_t allFree = free;
+  for (int k = 1; k < FIVE_RUN; ++k) allFree &= free >> k;
+  // A bitwise adder over the five shifted stone masks.
+  const uint32_t a = own, b = own >> 1, c = own >> 2, d = own >> 3, e = own >> 4;
+  const uint32_t ones = a ^ b ^ c;
+  const uint32_t carry = (a & b) | (c & (a ^ b));
+  const uint32_t carry2 = (ones & d) | (e & (ones ^ d));
+  return {allFree, ones ^ d ^ e, carry ^ carry2, carry & carry2};
+}
+
+// The first positions of the free runs holding exactly `stones` stones.
+constexpr uint32_t runsWith(const RunCounts& k, int stones) {
+  const auto plane = [stones](int bit, uint32_t p) { return (stones >> bit & 1) != 0 ? p : ~p; };
+  return k.allFree & plane(0, k.units) & plane(1, k.twos) & plane(2, k.fours);
+}
+
+// Every cell of the runs starting at the set bits of `runs`.
+constexpr uint32_t runCells(uint32_t runs) {
+  uint32_t cells = 0;
+  for (int k = 0; k < FIVE_RUN; ++k) cells |= runs << k;
+  return cells;
+}
+
+void setLineBit(uint64_t& set, int line, bool on) {
+  const uint64_t bit = uint64_t{1} << line;
+  set = on ? set | bit : set & ~bit;
+}
+
+void refreshLine(VcfLineMasks& m, int d, int line) {
+  const uint32_t empty = m.cells[VCF_EMPTY][d][line];
+  for (int colour = 0; colour < VCF_COLOURS; ++colour) {
+    const uint32_t own = m.cells[colour][d][line];
+    const RunCounts counts = countRuns(own, empty);
+    const uint32_t stones = runCells(runsWith(counts, FOUR_RUN)) & own;
+    const uint32_t points = runCells(runsWith(counts, FOUR_RUN - 1)) & empty;
+    m.fourRunStones[colour][d][line] = stones;
+    m.threeRunEmpties[colour][d][line] = points;
+    setLineBit(m.fourRunLines[colour][d], line, stones != 0);
+    setLineBit(m.threeRunLines[colour][d], line, points != 0);
+  }
+}
+
+// Calls visit(r, c) for every set cell of `cells` over the lines flagged in `lineSets`.
+template <typename Visit>
+void visitCells(const uint64_t* lineSets, const uint32_t (*cells)[LINE_COUNT], int n, Visit visit) {
+  for (int d = 0; d < DIRECTIONS; ++d)
+    for (uint64_t lines = lineSets[d]; lines != 0; lines &= lines - 1) {
+      const int line = std::countr_zero(lines);
+      for (uint32_t bits = cells[d][line]; bits != 0; bits &= bits - 1) {
+        const WindowPoint p = cellOfLine(d, line, std::countr_zero(bits), n);
+        visit(p.r, p.c);
+      }
+    }
+}
+
+}  // namespace
+
+void buildLineMasks() {
+  VcfLineMasks& m = engine.vcf.masks;
+  const int n = engine.board.windowSize;
+  std::memset(&m, 0, sizeof m);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const int value = engine.board.board[boardIndex(r, c)];
+      const int kind = value == 0 ? VCF_EMPTY : stoneKind(value);
+      for (int d = 0; d < DIRECTIONS; ++d) {
+        const LinePosition lp = linePosition(d, r, c, n);
+        m.cells[kind][d][lp.line] |= uint32_t{1} << lp.position;
+      }
+    }
+  for (int d = 0; d < DIRECTIONS; ++d)
+    for (int line = 0; line < linesOf(d, n); ++line) refreshLine(m, d, line);
+}
+
+void moveMaskCell(int r, int c, int from, int to) {
+  uint32_t(&cells)[VCF_CELL_KINDS][DIRECTIONS][LINE_COUNT] = engine.vcf.masks.cells;
+  const int n = engine.board.windowSize;
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    const LinePosition lp = linePosition(d, r, c, n);
+    const uint32_t bit = uint32_t{1} << lp.position;
+    cells[from][d][lp.line] &= ~bit;
+    cells[to][d][lp.line] |= bit;
+  }
+}
+
+void refreshRunsThrough(int r1, int c1, int r2, int c2) {
+  VcfLineMasks& m = engine.vcf.masks;
+  const int n = engine.board.windowSize;
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    const int first = linePosition(d, r1, c1, n).line;
+    const int second = linePosition(d, r2, c2, n).line;
+    refreshLine(m, d, first);
+    if (second != first) refreshLine(m, d, second);
+  }
+}
+
+bool fourRunStoneRows(int colour, uint32_t* rows) {
+  const VcfLineMasks& m = engine.vcf.masks;
+  const int kind = stoneKind(colour);
+  bool any = false;
+  visitCells(m.fourRunLines[kind], m.fourRunStones[kind], engine.board.windowSize, [&](int r, int c) {
+    rows[r] |= uint32_t{1} << c;
+    any = true;
+  });
+  return any;
+}
+
+int fourPoints(int colour, int* out) {
+  const VcfLineMasks& m = engine.vcf.masks;
+  const int kind = stoneKind(colour);
+  const int n = engine.board.windowSize;
+  uint32_t rows[MAX_SIDE] = {};
+  visitCells(m.threeRunLines[kind], m.threeRunEmpties[kind], n,
+             [&](int r, int c) { rows[r] |= uint32_t{1} << c; });
+  int count = 0;
+  for (int r = 0; r < n; ++r)
+    for (uint32_t bits = rows[r]; bits != 0; bits &= bits - 1)
+      out[count++] = pointIndex(r, std::countr_zero(bits), n);
+  return count;
+}
+
+bool makesOpenFour(int r, int c, int colour) {
+  const VcfLineMasks& m = engine.vcf.masks;
+  const int n = engine.board.windowSize;
+  const int kind = stoneKind(colour);
+  const bool exact = exactMode(colour);
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    const LinePosition lp = linePosition(d, r, c, n);
+    const uint32_t bit = uint32_t{1} << lp.position;
+    const uint32_t own = m.cells[kind][d][lp.line] | bit;
+    const uint32_t empty = m.cells[VCF_EMPTY][d][lp.line] & ~bit;
+    // First positions u of four own stones with an empty point on either side; in exact
+    // mode no own stone one further out (that would make six). Only the fours through
+    // the stone count: u in lp.position - 3 .. lp.position.
+    uint32_t open = own & own >> 1 & own >> 2 & own >> 3 & empty << 1 & empty >> FOUR_RUN;
+    if (exact) open &= ~(own << 2) & ~(own >> FIVE_RUN);
+    if ((open & ((FOUR_CELLS << lp.position) >> (FOUR_RUN - 1))) != 0) return true;
+  }
+  return false;
+}
