@@ -35,7 +35,7 @@ void placeTrial(int r, int c, int colour) {
 }
 
 void takeBackTrial(int r, int c) {
-  moveMaskCell(r, c, stoneKind(valueAt(engine.vcf.vcfLines, r, c, engine.board.windowSize)), VCF_EMPTY);
+  moveMaskCell(r, c, cellKind(valueAt(engine.vcf.vcfLines, r, c, engine.board.windowSize)), VCF_EMPTY);
   setLinePoint(engine.vcf.vcfLines, r, c, 0);
   --engine.board.stoneCount;
 }
@@ -145,7 +145,7 @@ int searchNode(int side, int d) {
       const int j = candidates[i];
       const auto [r, c] = windowPoint(j, n);
       placeTrial(r, c, side);
-      const uint32_t four = fourReplyPoint(lines, r, c);
+      const uint32_t four = fourReplyPointIn(lines, r, c, fourDirections(r, c, side));
       if (four == 0 || forbiddenAt(r, c)) {
         takeBackTrial(r, c);
         continue;
@@ -162,7 +162,7 @@ int searchNode(int side, int d) {
       takeBackTrial(r, c);
       return store(p, d);
     }
-    const uint32_t four = pForbidden ? 0 : fourReplyPoint(lines, r, c);
+    const uint32_t four = pForbidden ? 0 : fourReplyPointIn(lines, r, c, fourDirections(r, c, side));
     if (four == 0) {
       takeBackTrial(r, c);
     } else if (replyLoses(p, r, c, reportPoint(four), side, d, n)) {
@@ -243,13 +243,35 @@ int vcfSearch(int outermost, int side, int depth) {
 }
 
 void buildVcfLines() {
-  buildLineArrays(engine.vcf.vcfLines);
-  buildLineMasks();
+  VcfState& v = engine.vcf;
+  const int n = engine.board.windowSize;
+  // 1. A new window size moves the diagonals: build everything.
+  if (n != v.linesSize) {
+    buildLineArrays(v.vcfLines);
+    buildLineMasks();
+    v.linesSize = n;
+    return;
+  }
+  // 2. Otherwise the lines still hold the board of the last build (every search takes its
+  //    trial stones back), and the board has changed in a few points: rewrite those, and
+  //    the run masks of their lines.
+  uint64_t changed[DIRECTIONS] = {};
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const int value = engine.board.board[boardIndex(r, c)];
+      const int held = valueAt(v.vcfLines, r, c, n);
+      if (value == held) continue;
+      setLinePoint(v.vcfLines, r, c, value);
+      moveMaskCell(r, c, cellKind(held), cellKind(value));
+      addLinesThrough(r, c, changed);
+    }
+  refreshRuns(changed);
 }
 
 void initVcfLines() {
   // Room for the longest key, so the search never grows these strings.
   engine.vcf.vcfKey.reserve(2 * FULL_DEPTH);
   engine.vcf.scratch.reserve(2 * FULL_DEPTH);
+  engine.vcf.linesSize = 0;
   buildVcfLines();
 }

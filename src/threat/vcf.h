@@ -27,6 +27,7 @@ inline constexpr int VCF_DEPTH_TAG = 65536;
 struct VcfState {
   LineArrays vcfLines;     // the window with the trial stones of the line being searched
   VcfLineMasks masks;      // vcfLines as bit masks; the run masks hold for the node searched
+  int linesSize = 0;       // the window size vcfLines were built for (0: not built)
   // Lowered by each outermost call before its shallower levels run and raised when one of
   // them builds vcfLines from the board: the levels after it start from the same lines.
   bool linesCurrent = false;
@@ -50,7 +51,8 @@ void canonicalKeyInto(const std::u16string& key, std::u16string& out);
 // Point index of the attacker's winning first move, or N*N (no win) / N*N+1 (undecided).
 int vcfSearch(int outermost, int side, int depth);
 
-// Builds vcfLines and their masks from the board.
+// Brings vcfLines and their masks to the board: from scratch for a new window size, else by
+// rewriting the points that differ.
 void buildVcfLines();
 
 // Builds vcfLines from the empty board; run once at start-up.

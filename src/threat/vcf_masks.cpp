@@ -62,13 +62,24 @@ void setLineBit(uint64_t& set, int line, bool on) {
   set = on ? set | bit : set & ~bit;
 }
 
+// Whether a mask has three bits or more: fewer stones make no run worth a mask.
+constexpr bool threeOrMore(uint32_t bits) {
+  bits &= bits - 1;
+  bits &= bits - 1;
+  return bits != 0;
+}
+
 void refreshLine(VcfLineMasks& m, int d, int line) {
   const uint32_t empty = m.cells[VCF_EMPTY][d][line];
   for (int colour = 0; colour < VCF_COLOURS; ++colour) {
     const uint32_t own = m.cells[colour][d][line];
-    const RunCounts counts = countRuns(own, empty);
-    const uint32_t stones = runCells(runsWith(counts, FOUR_RUN)) & own;
-    const uint32_t points = runCells(runsWith(counts, FOUR_RUN - 1)) & empty;
+    uint32_t stones = 0;
+    uint32_t points = 0;
+    if (threeOrMore(own)) {
+      const RunCounts counts = countRuns(own, empty);
+      stones = runCells(runsWith(counts, FOUR_RUN)) & own;
+      points = runCells(runsWith(counts, FOUR_RUN - 1)) & empty;
+    }
     m.fourRunStones[colour][d][line] = stones;
     m.threeRunEmpties[colour][d][line] = points;
     setLineBit(m.fourRunLines[colour][d], line, stones != 0);
@@ -97,8 +108,7 @@ void buildLineMasks() {
   std::memset(&m, 0, sizeof m);
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
-      const int value = engine.board.board[boardIndex(r, c)];
-      const int kind = value == 0 ? VCF_EMPTY : stoneKind(value);
+      const int kind = cellKind(engine.board.board[boardIndex(r, c)]);
       for (int d = 0; d < DIRECTIONS; ++d) {
         const LinePosition lp = linePosition(d, r, c, n);
         m.cells[kind][d][lp.line] |= uint32_t{1} << lp.position;
@@ -119,15 +129,22 @@ void moveMaskCell(int r, int c, int from, int to) {
   }
 }
 
-void refreshRunsThrough(int r1, int c1, int r2, int c2) {
-  VcfLineMasks& m = engine.vcf.masks;
+void addLinesThrough(int r, int c, uint64_t* lines) {
   const int n = engine.board.windowSize;
-  for (int d = 0; d < DIRECTIONS; ++d) {
-    const int first = linePosition(d, r1, c1, n).line;
-    const int second = linePosition(d, r2, c2, n).line;
-    refreshLine(m, d, first);
-    if (second != first) refreshLine(m, d, second);
-  }
+  for (int d = 0; d < DIRECTIONS; ++d) lines[d] |= uint64_t{1} << linePosition(d, r, c, n).line;
+}
+
+void refreshRuns(const uint64_t* lines) {
+  VcfLineMasks& m = engine.vcf.masks;
+  for (int d = 0; d < DIRECTIONS; ++d)
+    for (uint64_t set = lines[d]; set != 0; set &= set - 1) refreshLine(m, d, std::countr_zero(set));
+}
+
+void refreshRunsThrough(int r1, int c1, int r2, int c2) {
+  uint64_t lines[DIRECTIONS] = {};
+  addLinesThrough(r1, c1, lines);
+  addLinesThrough(r2, c2, lines);
+  refreshRuns(lines);
 }
 
 bool fourRunStoneRows(int colour, uint32_t* rows) {
@@ -153,6 +170,18 @@ int fourPoints(int colour, int* out) {
     for (uint32_t bits = rows[r]; bits != 0; bits &= bits - 1)
       out[count++] = pointIndex(r, std::countr_zero(bits), n);
   return count;
+}
+
+unsigned fourDirections(int r, int c, int colour) {
+  const VcfLineMasks& m = engine.vcf.masks;
+  const int n = engine.board.windowSize;
+  const int kind = stoneKind(colour);
+  unsigned directions = 0;
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    const LinePosition lp = linePosition(d, r, c, n);
+    directions |= (m.threeRunEmpties[kind][d][lp.line] >> lp.position & 1u) << d;
+  }
+  return directions;
 }
 
 bool makesOpenFour(int r, int c, int colour) {

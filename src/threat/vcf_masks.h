@@ -16,8 +16,9 @@ inline constexpr int VCF_EMPTY = 2;
 inline constexpr int VCF_CELL_KINDS = 3;
 inline constexpr int VCF_COLOURS = 2;
 
-// Mask kind of a stone colour.
+// Mask kind of a stone colour, and of any cell value.
 constexpr int stoneKind(int colour) { return colour == 1 ? VCF_FIRST_STONES : VCF_SECOND_STONES; }
+constexpr int cellKind(int value) { return value == 0 ? VCF_EMPTY : stoneKind(value); }
 
 struct VcfLineMasks {
   // Bit p of cells[kind][direction][line] is set when position p of the line holds that kind
@@ -41,8 +42,13 @@ void buildLineMasks();
 // as they were: refreshRunsThrough brings them up to date where a stone stays.
 void moveMaskCell(int r, int c, int from, int to);
 
-// Recomputes the run masks of the lines through (r1, c1) and through (r2, c2) (a line through
-// both is done once) from the cell masks.
+// Adds the four lines through (r, c) to a line set (bit `line` of lines[direction]).
+void addLinesThrough(int r, int c, uint64_t* lines);
+
+// Recomputes the run masks of the lines of a line set from the cell masks.
+void refreshRuns(const uint64_t* lines);
+
+// The same for the lines through (r1, c1) and through (r2, c2).
 void refreshRunsThrough(int r1, int c1, int r2, int c2);
 
 // Sets bit c of rows[r] (rows zeroed by the caller) for every stone of `colour` in a run with
@@ -52,6 +58,11 @@ bool fourRunStoneRows(int colour, uint32_t* rows);
 // The empty points (as point indexes, row-major over r, then c) where a stone of `colour`
 // completes four of its stones in some run of five with the fifth point empty.
 int fourPoints(int colour, int* out);
+
+// The directions (bit d) in which a stone of `colour` at the empty point (r, c) would complete
+// four of its stones in a run of five with the fifth point empty: the only lines where it can
+// make a four. Read from the run masks, so they must describe the current position.
+unsigned fourDirections(int r, int c, int colour);
 
 // Whether a stone of `colour` at (r, c) (placed or not) stands in an open four in some direction,
 // as hasOpenFourAt would answer with the stone placed.
