@@ -84,13 +84,16 @@ bool replyLoses(int j, int r, int c, int q, int side, int d, int n) {
   }
   placeTrial(qr, qc, -side);
   pushMoves(j, q, n);
-  const int64_t refreshes = v.runRefreshes;
+  RunMaskSave save;
+  save.count = -1;
+  v.runSave = &save;
   const int child = vcfSearch(0, side, d - 1);
+  v.runSave = nullptr;
   popMoves();
   takeBackTrial(qr, qc);
   takeBackTrial(r, c);
   // A child that searched moved the run masks to its position: bring them back to this one.
-  if (v.runRefreshes != refreshes) refreshRunsThrough(r, c, qr, qc);
+  if (save.count >= 0) restoreRuns(save);
   return child < vcfNoWin(n);
 }
 
@@ -103,6 +106,9 @@ int searchNode(int side, int d) {
   const int undecided = vcfUndecided(n);
   const int defender = -side;
 
+  RunMaskSave* save = v.runSave;
+  v.runSave = nullptr;
+
   // 4. Memo: a point or a final no-win is reused at any depth, an open answer at its own.
   if (const int* entry = memoLookup()) {
     const int result = static_cast<int>(static_cast<uint32_t>(*entry) & MEMO_RESULT_MASK);
@@ -112,11 +118,11 @@ int searchNode(int side, int d) {
   }
 
   // The run masks still describe the parent: add the last four and its reply.
-  if (const size_t length = v.vcfKey.size(); length != 0) {
+  if (save != nullptr) {
+    const size_t length = v.vcfKey.size();
     const auto [r, c] = windowPoint(v.vcfKey[length - 2] - n, n);
     const auto [qr, qc] = windowPoint(v.vcfKey[length - 1] - n, n);
-    refreshRunsThrough(r, c, qr, qc);
-    ++v.runRefreshes;
+    refreshRunsThrough(r, c, qr, qc, *save);
   }
 
   // 5. The attacker completes a five.
@@ -126,32 +132,34 @@ int searchNode(int side, int d) {
   // 6. The defender's fives decide what the attacker may play.
   const uint32_t defenderFives = fivePoints(lines, defender);
   if (defenderFives == 0) {
-    // The points where a stone makes four of the side's stones in a run of five with the
-    // fifth empty: nowhere else can it make an open four or a four. (Each such run holds a
-    // stone of the side within two cells of the point, so they all pass the near-stone filter
-    // a wider scan would need.) The same list serves both passes.
-    int candidates[MAX_POINTS];
-    const int candidateCount = fourPoints(side, candidates);
-
-    // 7. Open-four pass: an open four on a legal point wins outright.
-    for (int i = 0; i < candidateCount; ++i) {
-      const int j = candidates[i];
-      const auto [r, c] = windowPoint(j, n);
-      if (makesOpenFour(r, c, side) && !forbiddenFor(r, c, side)) return store(j, d);
-    }
+    // 7. Open-four pass: an open four on a legal point wins outright. The scan of the
+    //    window in row-major order meets the open-four points in the order visited here.
+    uint32_t openRows[MAX_SIDE] = {};
+    if (openFourPointRows(side, openRows))
+      for (int r = 0; r < n; ++r)
+        for (uint32_t bits = openRows[r]; bits != 0; bits &= bits - 1) {
+          const int c = std::countr_zero(bits);
+          if (!forbiddenFor(r, c, side)) return store(pointIndex(r, c, n), d);
+        }
 
     // 8. Four pass: each four, the reported reply, then the rest of the line one level down.
-    for (int i = 0; i < candidateCount; ++i) {
-      const int j = candidates[i];
-      const auto [r, c] = windowPoint(j, n);
-      placeTrial(r, c, side);
-      const uint32_t four = fourReplyPointIn(lines, r, c, fourDirections(r, c, side));
-      if (four == 0 || forbiddenAt(r, c)) {
-        takeBackTrial(r, c);
-        continue;
-      }
-      if (replyLoses(j, r, c, reportPoint(four), side, d, n)) return store(j, d);
-    }
+    //    Only the points that make four of the side's stones in a run of five with the fifth
+    //    empty can make a four. (Each such run holds a stone of the side within two cells of
+    //    the point, so they all pass the near-stone filter a wider scan would need.)
+    uint32_t fourRows[MAX_SIDE] = {};
+    if (fourPointRows(side, fourRows))
+      for (int r = 0; r < n; ++r)
+        for (uint32_t bits = fourRows[r]; bits != 0; bits &= bits - 1) {
+          const int c = std::countr_zero(bits);
+          placeTrial(r, c, side);
+          const uint32_t four = fourReplyPointIn(lines, r, c, fourDirections(r, c, side));
+          if (four == 0 || forbiddenAt(r, c)) {
+            takeBackTrial(r, c);
+            continue;
+          }
+          const int j = pointIndex(r, c, n);
+          if (replyLoses(j, r, c, reportPoint(four), side, d, n)) return store(j, d);
+        }
   } else if (defenderFives < REPORT_SEVERAL) {
     // 9. Forced reply: the attacker must take the defender's five point, with a four.
     const int p = reportPoint(defenderFives);

@@ -31,8 +31,9 @@ struct VcfState {
   // Lowered by each outermost call before its shallower levels run and raised when one of
   // them builds vcfLines from the board: the levels after it start from the same lines.
   bool linesCurrent = false;
-  // Run-mask refreshes so far: a parent sees from it whether a child changed the run masks.
-  int64_t runRefreshes = 0;
+  // Where the node about to be searched saves the run masks it changes, for the parent that
+  // placed its last four and reply to put back; null when no such parent waits.
+  RunMaskSave* runSave = nullptr;
   std::u16string vcfKey;   // moveCodes (point index + N): attacker move, defender reply, ...
   std::unordered_map<std::u16string, int, VcfKeyHash> vcfMemo;  // result + 65536 * depth
   bool vcfComplete;        // the running level has cut nothing off so far

@@ -140,11 +140,37 @@ void refreshRuns(const uint64_t* lines) {
     for (uint64_t set = lines[d]; set != 0; set &= set - 1) refreshLine(m, d, std::countr_zero(set));
 }
 
-void refreshRunsThrough(int r1, int c1, int r2, int c2) {
+void refreshRunsThrough(int r1, int c1, int r2, int c2, RunMaskSave& save) {
+  VcfLineMasks& m = engine.vcf.masks;
   uint64_t lines[DIRECTIONS] = {};
   addLinesThrough(r1, c1, lines);
   addLinesThrough(r2, c2, lines);
-  refreshRuns(lines);
+  std::memcpy(save.fourRunLines, m.fourRunLines, sizeof m.fourRunLines);
+  std::memcpy(save.threeRunLines, m.threeRunLines, sizeof m.threeRunLines);
+  save.count = 0;
+  for (int d = 0; d < DIRECTIONS; ++d)
+    for (uint64_t set = lines[d]; set != 0; set &= set - 1) {
+      const int line = std::countr_zero(set);
+      const int k = save.count++;
+      save.direction[k] = static_cast<uint8_t>(d);
+      save.line[k] = static_cast<uint8_t>(line);
+      for (int colour = 0; colour < VCF_COLOURS; ++colour) {
+        save.fourRunStones[k][colour] = m.fourRunStones[colour][d][line];
+        save.threeRunEmpties[k][colour] = m.threeRunEmpties[colour][d][line];
+      }
+      refreshLine(m, d, line);
+    }
+}
+
+void restoreRuns(const RunMaskSave& save) {
+  VcfLineMasks& m = engine.vcf.masks;
+  std::memcpy(m.fourRunLines, save.fourRunLines, sizeof m.fourRunLines);
+  std::memcpy(m.threeRunLines, save.threeRunLines, sizeof m.threeRunLines);
+  for (int k = 0; k < save.count; ++k)
+    for (int colour = 0; colour < VCF_COLOURS; ++colour) {
+      m.fourRunStones[colour][save.direction[k]][save.line[k]] = save.fourRunStones[k][colour];
+      m.threeRunEmpties[colour][save.direction[k]][save.line[k]] = save.threeRunEmpties[k][colour];
+    }
 }
 
 bool fourRunStoneRows(int colour, uint32_t* rows) {
@@ -158,18 +184,49 @@ bool fourRunStoneRows(int colour, uint32_t* rows) {
   return any;
 }
 
-int fourPoints(int colour, int* out) {
+bool fourPointRows(int colour, uint32_t* rows) {
+  const VcfLineMasks& m = engine.vcf.masks;
+  const int kind = stoneKind(colour);
+  bool any = false;
+  visitCells(m.threeRunLines[kind], m.threeRunEmpties[kind], engine.board.windowSize,
+             [&](int r, int c) {
+               rows[r] |= uint32_t{1} << c;
+               any = true;
+             });
+  return any;
+}
+
+bool openFourPointRows(int colour, uint32_t* rows) {
   const VcfLineMasks& m = engine.vcf.masks;
   const int kind = stoneKind(colour);
   const int n = engine.board.windowSize;
-  uint32_t rows[MAX_SIDE] = {};
-  visitCells(m.threeRunLines[kind], m.threeRunEmpties[kind], n,
-             [&](int r, int c) { rows[r] |= uint32_t{1} << c; });
-  int count = 0;
-  for (int r = 0; r < n; ++r)
-    for (uint32_t bits = rows[r]; bits != 0; bits &= bits - 1)
-      out[count++] = pointIndex(r, std::countr_zero(bits), n);
-  return count;
+  const bool exact = exactMode(colour);
+  bool any = false;
+  // Such a point lies in a window of four cells that becomes four stones, with an empty point
+  // on either side: a run of five with three stones, so only lines with one need a look.
+  for (int d = 0; d < DIRECTIONS; ++d)
+    for (uint64_t set = m.threeRunLines[kind][d]; set != 0; set &= set - 1) {
+      const int line = std::countr_zero(set);
+      const uint32_t own = m.cells[kind][d][line];
+      const uint32_t empty = m.cells[VCF_EMPTY][d][line];
+      // First positions u of the four-cell windows with three stones and one empty point,
+      // empty points at u - 1 and u + 4 and, in exact mode, no stone at u - 2 or u + 5.
+      const uint32_t free = own | empty;
+      const uint32_t e0 = empty, e1 = empty >> 1, e2 = empty >> 2, e3 = empty >> 3;
+      const uint32_t odd = e0 ^ e1 ^ e2 ^ e3;
+      const uint32_t twoOrMore = (e0 & e1) | (e2 & e3) | ((e0 | e1) & (e2 | e3));
+      uint32_t windows = free & free >> 1 & free >> 2 & free >> 3 & odd & ~twoOrMore &
+                         empty << 1 & empty >> FOUR_RUN;
+      if (exact) windows &= ~(own << 2) & ~(own >> FIVE_RUN);
+      uint32_t points = 0;
+      for (int k = 0; k < FOUR_RUN; ++k) points |= windows << k;
+      for (uint32_t bits = points & empty; bits != 0; bits &= bits - 1) {
+        const WindowPoint p = cellOfLine(d, line, std::countr_zero(bits), n);
+        rows[p.r] |= uint32_t{1} << p.c;
+        any = true;
+      }
+    }
+  return any;
 }
 
 unsigned fourDirections(int r, int c, int colour) {

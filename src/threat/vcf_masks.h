@@ -35,11 +35,24 @@ struct VcfLineMasks {
   uint64_t threeRunLines[VCF_COLOURS][DIRECTIONS];
 };
 
+// The run masks of the lines a search node recomputed, as they were before, so that its parent
+// can put them back when it takes the node's stones back.
+inline constexpr int RUN_SAVE_LINES = 2 * DIRECTIONS;  // the lines through two points
+struct RunMaskSave {
+  int count;  // lines saved
+  uint8_t direction[RUN_SAVE_LINES];
+  uint8_t line[RUN_SAVE_LINES];
+  uint32_t fourRunStones[RUN_SAVE_LINES][VCF_COLOURS];
+  uint32_t threeRunEmpties[RUN_SAVE_LINES][VCF_COLOURS];
+  uint64_t fourRunLines[VCF_COLOURS][DIRECTIONS];
+  uint64_t threeRunLines[VCF_COLOURS][DIRECTIONS];
+};
+
 // Builds every mask of engine.vcf from the board.
 void buildLineMasks();
 
 // Moves the cell (r, c) of every line mask from one kind to another. The run masks are left
-// as they were: refreshRunsThrough brings them up to date where a stone stays.
+// as they were: refreshRuns brings them up to date where a stone stays.
 void moveMaskCell(int r, int c, int from, int to);
 
 // Adds the four lines through (r, c) to a line set (bit `line` of lines[direction]).
@@ -48,16 +61,24 @@ void addLinesThrough(int r, int c, uint64_t* lines);
 // Recomputes the run masks of the lines of a line set from the cell masks.
 void refreshRuns(const uint64_t* lines);
 
-// The same for the lines through (r1, c1) and through (r2, c2).
-void refreshRunsThrough(int r1, int c1, int r2, int c2);
+// The same for the lines through (r1, c1) and through (r2, c2), saving what they held first.
+void refreshRunsThrough(int r1, int c1, int r2, int c2, RunMaskSave& save);
+
+// Puts back the run masks that refreshRunsThrough saved.
+void restoreRuns(const RunMaskSave& save);
 
 // Sets bit c of rows[r] (rows zeroed by the caller) for every stone of `colour` in a run with
 // four of its stones and one empty point; false when there is none.
 bool fourRunStoneRows(int colour, uint32_t* rows);
 
-// The empty points (as point indexes, row-major over r, then c) where a stone of `colour`
-// completes four of its stones in some run of five with the fifth point empty.
-int fourPoints(int colour, int* out);
+// Sets bit c of rows[r] (rows zeroed by the caller) for every empty point where a stone of
+// `colour` completes four of its stones in some run of five with the fifth point empty; false
+// when there is none.
+bool fourPointRows(int colour, uint32_t* rows);
+
+// Sets bit c of rows[r] (rows zeroed by the caller) for every empty point where a stone of
+// `colour` would stand in an open four, as makesOpenFour answers; false when there is none.
+bool openFourPointRows(int colour, uint32_t* rows);
 
 // The directions (bit d) in which a stone of `colour` at the empty point (r, c) would complete
 // four of its stones in a run of five with the fifth point empty: the only lines where it can

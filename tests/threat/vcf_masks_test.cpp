@@ -62,9 +62,10 @@ TEST(VcfMasks, AgreeWithTheLineDetectors) {
       const uint32_t fives = scanFivePoints(lines, colour);
       EXPECT_EQ(fourRunStoneRows(colour, rows) ? scanFivePoints(lines, colour, rows) : 0, fives);
 
-      int points[MAX_POINTS];
-      const int count = fourPoints(colour, points);
-      int listed = 0;
+      uint32_t openRows[MAX_SIDE] = {};
+      openFourPointRows(colour, openRows);
+      uint32_t fourRows[MAX_SIDE] = {};
+      fourPointRows(colour, fourRows);
       for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
           if (valueAt(lines, r, c, n) != 0) continue;
@@ -74,21 +75,20 @@ TEST(VcfMasks, AgreeWithTheLineDetectors) {
           setLinePoint(lines, r, c, colour);
           const uint32_t report = fourReplyPoint(lines, r, c);
           EXPECT_EQ(open, hasOpenFourAt(lines, r, c) == 1) << trial << " " << j;
+          EXPECT_EQ(open, (openRows[r] >> c & 1) != 0) << trial << " " << j;
           EXPECT_EQ(fourReplyPointIn(lines, r, c, directions), report) << trial << " " << j;
           setLinePoint(lines, r, c, 0);
           opens += open;
           fours += report != 0;
-          // The list holds, in row-major order, exactly the points with a four direction,
-          // a superset of the fours and open fours, all of them near a stone of the colour.
+          // The four points are exactly those with a four direction, a superset of the fours
+          // and open fours, all of them near a stone of the colour.
+          EXPECT_EQ((fourRows[r] >> c & 1) != 0, directions != 0) << trial << " " << j;
           if (directions == 0) {
             EXPECT_FALSE(open || report != 0) << trial << " " << j;
             continue;
           }
-          ASSERT_LT(listed, count);
-          EXPECT_EQ(points[listed++], j) << trial;
           EXPECT_TRUE(nearOwnStone(lines, r, c, n, colour)) << trial << " " << j;
         }
-      EXPECT_EQ(listed, count) << trial;
     }
   }
   // The positions must be rich enough for the comparison to mean something.
