@@ -46,31 +46,74 @@ bool forbiddenAt(int r, int c) { return forbiddenKind(engine.vcf.vcfLines, r, c)
 // forbiddenKind puts the first player's stone there itself, and never forbids the second's.
 bool forbiddenFor(int r, int c, int colour) { return colour == 1 && forbiddenAt(r, c); }
 
+// Whether a stone of `side` at the four point (r, c) makes a four on a point it may play.
+bool playableFour(int r, int c, int side) {
+  // Outside exact mode every four point makes a four (findFour takes any run of four stones
+  // and an empty point), and no point is forbidden to the side.
+  if (!exactMode(side)) return true;
+  placeTrial(r, c, side);
+  const bool four = fourReplyPointIn(engine.vcf.vcfLines, r, c, fourDirections(r, c, side)) != 0 &&
+                    !forbiddenAt(r, c);
+  takeBackTrial(r, c);
+  return four;
+}
+
 // The entry of the current key, or nullptr.
 const int* memoLookup() {
   VcfState& v = engine.vcf;
   if (v.memoDisabled) return nullptr;
-  canonicalKeyInto(v.vcfKey, v.scratch);
-  const auto it = v.vcfMemo.find(v.scratch);
+  const auto it = v.vcfMemo.find(v.sortedKey);
   return it == v.vcfMemo.end() ? nullptr : &it->second;
 }
 
 // Stores `result` for the current key at depth d and hands it back.
 int store(int result, int d) {
   VcfState& v = engine.vcf;
-  if (!v.memoDisabled) {
-    canonicalKeyInto(v.vcfKey, v.scratch);
-    v.vcfMemo.insert_or_assign(v.scratch, result + VCF_DEPTH_TAG * d);
-  }
+  if (!v.memoDisabled) v.vcfMemo.insert_or_assign(v.sortedKey, result + VCF_DEPTH_TAG * d);
   return result;
 }
 
-void pushMoves(int attackerPoint, int defenderPoint, int n) {
-  engine.vcf.vcfKey.push_back(static_cast<char16_t>(attackerPoint + n));
-  engine.vcf.vcfKey.push_back(static_cast<char16_t>(defenderPoint + n));
+// Puts `code` at position `last` of `key` or, moving larger codes up by two, at its sorted
+// place among the positions of the same parity below (attacker moves or defender replies).
+void insertSorted(std::u16string& key, size_t last, char16_t code) {
+  size_t k = last;
+  while (k >= 2 && key[k - 2] > code) {
+    key[k] = key[k - 2];
+    k -= 2;
+  }
+  key[k] = code;
 }
 
-void popMoves() { engine.vcf.vcfKey.resize(engine.vcf.vcfKey.size() - 2); }
+// Takes `code` out of the characters of `key` at positions first, first + 2, ..., closing the
+// gap from above: the last of them is left free.
+void removeSorted(std::u16string& key, size_t first, char16_t code) {
+  size_t k = first;
+  while (key[k] != code) k += 2;
+  for (; k + 2 < key.size(); k += 2) key[k] = key[k + 2];
+}
+
+// The key grows by a four and its reply; its canonical form follows with each code put into
+// its sorted place, so a node never sorts its key.
+void pushMoves(int attackerPoint, int defenderPoint, int n) {
+  VcfState& v = engine.vcf;
+  const auto attacker = static_cast<char16_t>(attackerPoint + n);
+  const auto defender = static_cast<char16_t>(defenderPoint + n);
+  v.vcfKey.push_back(attacker);
+  v.vcfKey.push_back(defender);
+  const size_t length = v.sortedKey.size();
+  v.sortedKey.resize(length + 2);
+  insertSorted(v.sortedKey, length, attacker);
+  insertSorted(v.sortedKey, length + 1, defender);
+}
+
+void popMoves() {
+  VcfState& v = engine.vcf;
+  const size_t length = v.vcfKey.size();
+  removeSorted(v.sortedKey, 0, v.vcfKey[length - 2]);
+  removeSorted(v.sortedKey, 1, v.vcfKey[length - 1]);
+  v.sortedKey.resize(length - 2);
+  v.vcfKey.resize(length - 2);
+}
 
 // With the attacker's four on point j = (r, c) in place: the defender answers at its reported
 // completion point q. The attacker wins when that reply is forbidden to the defender, or when
@@ -146,11 +189,18 @@ int searchNode(int side, int d) {
     //    Only the points that make four of the side's stones in a run of five with the fifth
     //    empty can make a four. (Each such run holds a stone of the side within two cells of
     //    the point, so they all pass the near-stone filter a wider scan would need.)
+    //    One move from the depth limit the child is a cut-off, so a four wins only by a
+    //    forbidden reply: without one possible, the reply and its stones need not be found.
+    const bool replyMatters = d > 1 || (engine.board.renjuRule != 0 && defender == 1);
     uint32_t fourRows[MAX_SIDE] = {};
     if (fourPointRows(side, fourRows))
       for (int r = 0; r < n; ++r)
         for (uint32_t bits = fourRows[r]; bits != 0; bits &= bits - 1) {
           const int c = std::countr_zero(bits);
+          if (!replyMatters) {
+            if (playableFour(r, c, side)) vcfSearch(0, side, 0);  // counted, and a cut-off
+            continue;
+          }
           placeTrial(r, c, side);
           const uint32_t four = fourReplyPointIn(lines, r, c, fourDirections(r, c, side));
           if (four == 0 || forbiddenAt(r, c)) {
@@ -191,25 +241,9 @@ size_t VcfKeyHash::operator()(const std::u16string& key) const {
   return static_cast<size_t>(static_cast<uint64_t>(key.size()) * static_cast<uint64_t>(h));
 }
 
-void canonicalKeyInto(const std::u16string& key, std::u16string& out) {
-  out.assign(key);
-  const size_t length = out.size();
-  // Insertion sort within each parity class: attacker moves, then defender replies.
-  for (size_t parity = 0; parity < 2; ++parity)
-    for (size_t i = parity + 2; i < length; i += 2) {
-      const char16_t moving = out[i];
-      size_t k = i;
-      while (k >= parity + 2 && out[k - 2] > moving) {
-        out[k] = out[k - 2];
-        k -= 2;
-      }
-      out[k] = moving;
-    }
-}
-
 std::u16string canonicalKey(const std::u16string& key) {
-  std::u16string out;
-  canonicalKeyInto(key, out);
+  std::u16string out(key.size(), u'\0');
+  for (size_t i = 0; i < key.size(); ++i) insertSorted(out, i, key[i]);
   return out;
 }
 
@@ -243,6 +277,7 @@ int vcfSearch(int outermost, int side, int depth) {
     if (v.vcfComplete) return vcfNoWin(n);
     v.vcfComplete = true;
     v.vcfKey.clear();
+    v.sortedKey.clear();
     // Every trial stone of a shallower level was taken back, so lines it built still hold.
     if (!v.linesCurrent) buildVcfLines();
     v.linesCurrent = true;
@@ -279,7 +314,7 @@ void buildVcfLines() {
 void initVcfLines() {
   // Room for the longest key, so the search never grows these strings.
   engine.vcf.vcfKey.reserve(2 * FULL_DEPTH);
-  engine.vcf.scratch.reserve(2 * FULL_DEPTH);
+  engine.vcf.sortedKey.reserve(2 * FULL_DEPTH);
   engine.vcf.linesSize = 0;
   buildVcfLines();
 }

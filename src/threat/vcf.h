@@ -37,7 +37,7 @@ struct VcfState {
   std::u16string vcfKey;   // moveCodes (point index + N): attacker move, defender reply, ...
   std::unordered_map<std::u16string, int, VcfKeyHash> vcfMemo;  // result + 65536 * depth
   bool vcfComplete;        // the running level has cut nothing off so far
-  std::u16string scratch;  // canonical key under construction
+  std::u16string sortedKey;  // canonicalKey(vcfKey), kept with it as moves come and go
   // Measurement aids (tests and benchmarks): calls made so far, and a switch that bypasses
   // the memo.
   int64_t nodes = 0;
@@ -46,8 +46,6 @@ struct VcfState {
 
 // Attacker moves sorted to the even positions, defender replies to the odd ones.
 std::u16string canonicalKey(const std::u16string& key);
-// The same, written into `out` (which keeps its capacity).
-void canonicalKeyInto(const std::u16string& key, std::u16string& out);
 
 // Point index of the attacker's winning first move, or N*N (no win) / N*N+1 (undecided).
 int vcfSearch(int outermost, int side, int depth);

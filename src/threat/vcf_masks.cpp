@@ -34,8 +34,8 @@ struct RunCounts {
 
 RunCounts countRuns(uint32_t own, uint32_t empty) {
   const uint32_t free = own | empty;
-  uint32_t allFree = free;
-  for (int k = 1; k < FIVE_RUN; ++k) allFree &= free >> k;
+  const uint32_t freeTwo = free & free >> 1;
+  const uint32_t allFree = freeTwo & freeTwo >> 2 & free >> (FIVE_RUN - 1);
   // A bitwise adder over the five shifted stone masks.
   const uint32_t a = own, b = own >> 1, c = own >> 2, d = own >> 3, e = own >> 4;
   const uint32_t ones = a ^ b ^ c;
@@ -52,14 +52,12 @@ constexpr uint32_t runsWith(const RunCounts& k, int stones) {
 
 // Every cell of the runs starting at the set bits of `runs`.
 constexpr uint32_t runCells(uint32_t runs) {
-  uint32_t cells = 0;
-  for (int k = 0; k < FIVE_RUN; ++k) cells |= runs << k;
-  return cells;
+  const uint32_t two = runs | runs << 1;
+  return two | two << 2 | runs << (FIVE_RUN - 1);
 }
 
 void setLineBit(uint64_t& set, int line, bool on) {
-  const uint64_t bit = uint64_t{1} << line;
-  set = on ? set | bit : set & ~bit;
+  set = (set & ~(uint64_t{1} << line)) | uint64_t{on} << line;
 }
 
 // Whether a mask has three bits or more: fewer stones make no run worth a mask.

@@ -81,8 +81,12 @@ TEST(VcfMasks, AgreeWithTheLineDetectors) {
           opens += open;
           fours += report != 0;
           // The four points are exactly those with a four direction, a superset of the fours
-          // and open fours, all of them near a stone of the colour.
+          // and open fours (the fours themselves outside exact mode), all of them near a
+          // stone of the colour.
           EXPECT_EQ((fourRows[r] >> c & 1) != 0, directions != 0) << trial << " " << j;
+          if (!exactMode(colour)) {
+            EXPECT_EQ(report != 0, directions != 0) << trial << " " << j;
+          }
           if (directions == 0) {
             EXPECT_FALSE(open || report != 0) << trial << " " << j;
             continue;
