@@ -40,7 +40,12 @@ void takeBackTrial(int r, int c) {
   --engine.board.stoneCount;
 }
 
-bool forbiddenAt(int r, int c) { return forbiddenKind(engine.vcf.vcfLines, r, c) != 0; }
+// The forbidden test at (r, c), skipped where the line masks show too few first-player stones
+// around the point for any forbidden shape.
+bool forbiddenAt(int r, int c) {
+  return engine.board.renjuRule != 0 && mayBeForbidden(r, c) &&
+         forbiddenKind(engine.vcf.vcfLines, r, c) != 0;
+}
 
 // The forbidden test for a stone of `colour` at the empty point (r, c), without placing it:
 // forbiddenKind puts the first player's stone there itself, and never forbids the second's.

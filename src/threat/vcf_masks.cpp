@@ -10,6 +10,7 @@ namespace {
 inline constexpr int FIVE_RUN = 5;
 inline constexpr int FOUR_RUN = 4;
 inline constexpr uint32_t FOUR_CELLS = 0xF;
+inline constexpr uint32_t NINE_CELLS = 0x1FF;
 
 int linesOf(int direction, int n) { return direction < 2 ? n : 2 * n - 1; }
 
@@ -237,6 +238,24 @@ unsigned fourDirections(int r, int c, int colour) {
     directions |= (m.threeRunEmpties[kind][d][lp.line] >> lp.position & 1u) << d;
   }
   return directions;
+}
+
+bool mayBeForbidden(int r, int c) {
+  const VcfLineMasks& m = engine.vcf.masks;
+  const int n = engine.board.windowSize;
+  int crowded = 0;
+  for (int d = 0; d < DIRECTIONS; ++d) {
+    const LinePosition lp = linePosition(d, r, c, n);
+    uint32_t others = m.cells[VCF_FIRST_STONES][d][lp.line] & ~(uint32_t{1} << lp.position);
+    // Cells lp.position - 4 .. lp.position + 4.
+    const uint32_t near = others & (NINE_CELLS << lp.position) >> FOUR_RUN;
+    crowded += (near & (near - 1)) != 0;
+    others &= others - 1;
+    others &= others - 1;
+    others &= others - 1;
+    if (others != 0) return true;
+  }
+  return crowded >= 2;
 }
 
 bool makesOpenFour(int r, int c, int colour) {

@@ -85,6 +85,12 @@ bool openFourPointRows(int colour, uint32_t* rows);
 // make a four. Read from the run masks, so they must describe the current position.
 unsigned fourDirections(int r, int c, int colour);
 
+// Whether a first-player stone at (r, c) could be forbidden at all, as a cheap necessary
+// condition for forbiddenKind: two threes or two fours need two lines through the point with
+// two more of its stones within four cells, and two fours in one line or six in a row need
+// four more on one line.
+bool mayBeForbidden(int r, int c);
+
 // Whether a stone of `colour` at (r, c) (placed or not) stands in an open four in some direction,
 // as hasOpenFourAt would answer with the stone placed.
 bool makesOpenFour(int r, int c, int colour);

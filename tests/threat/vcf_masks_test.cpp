@@ -1,7 +1,7 @@
-// The bit-mask view of the VCF lines against the line-buffer detectors it stands in for, on
-// random positions of three window sizes in the three rule sets: the masks brought up to a new
-// board equal masks built from scratch, and every question the search asks of them gets the
-// detectors' answer.
+// The bit-mask view of the VCF lines against the line-buffer detectors and the forbidden-point
+// test, on random positions of three window sizes in the three rule sets: the masks brought up
+// to a new board equal masks built from scratch, every question the search asks of them gets
+// the detectors' answer, and no forbidden point escapes the filter in front of the test.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/renju.h"
 #include "board/threats.h"
 #include "engine_state.h"
 #include "support/position.h"
@@ -40,6 +41,7 @@ TEST(VcfMasks, AgreeWithTheLineDetectors) {
   std::mt19937 rng(7);
   int opens = 0;
   int fours = 0;
+  int forbidden = 0;
   for (int trial = 0; trial < 60; ++trial) {
     // Trials in pairs of one size: the second keeps the lines of the first, so only the
     // points that differ are rewritten.
@@ -72,6 +74,10 @@ TEST(VcfMasks, AgreeWithTheLineDetectors) {
           const int j = pointIndex(r, c, n);
           const unsigned directions = fourDirections(r, c, colour);
           const bool open = makesOpenFour(r, c, colour);
+          if (colour == 1 && forbiddenKind(lines, r, c) != 0) {
+            EXPECT_TRUE(mayBeForbidden(r, c)) << trial << " " << j;
+            ++forbidden;
+          }
           setLinePoint(lines, r, c, colour);
           const uint32_t report = fourReplyPoint(lines, r, c);
           EXPECT_EQ(open, hasOpenFourAt(lines, r, c) == 1) << trial << " " << j;
@@ -98,6 +104,7 @@ TEST(VcfMasks, AgreeWithTheLineDetectors) {
   // The positions must be rich enough for the comparison to mean something.
   EXPECT_GT(opens, 100);
   EXPECT_GT(fours, 1000);
+  EXPECT_GT(forbidden, 20);
 }
 
 }  // namespace
