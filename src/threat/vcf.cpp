@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "board/renju.h"
 #include "board/threats.h"
@@ -35,7 +34,8 @@ void placeTrial(int r, int c, int colour) {
 }
 
 void takeBackTrial(int r, int c) {
-  moveMaskCell(r, c, cellKind(valueAt(engine.vcf.vcfLines, r, c, engine.board.windowSize)), VCF_EMPTY);
+  const int held = valueAt(engine.vcf.vcfLines, r, c, engine.board.windowSize);
+  moveMaskCell(r, c, cellKind(held), VCF_EMPTY);
   setLinePoint(engine.vcf.vcfLines, r, c, 0);
   --engine.board.stoneCount;
 }
@@ -225,7 +225,8 @@ int searchNode(int side, int d) {
       takeBackTrial(r, c);
       return store(p, d);
     }
-    const uint32_t four = pForbidden ? 0 : fourReplyPointIn(lines, r, c, fourDirections(r, c, side));
+    const uint32_t four =
+        pForbidden ? 0 : fourReplyPointIn(lines, r, c, fourDirections(r, c, side));
     if (four == 0) {
       takeBackTrial(r, c);
     } else if (replyLoses(p, r, c, reportPoint(four), side, d, n)) {

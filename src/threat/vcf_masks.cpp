@@ -136,7 +136,8 @@ void addLinesThrough(int r, int c, uint64_t* lines) {
 void refreshRuns(const uint64_t* lines) {
   VcfLineMasks& m = engine.vcf.masks;
   for (int d = 0; d < DIRECTIONS; ++d)
-    for (uint64_t set = lines[d]; set != 0; set &= set - 1) refreshLine(m, d, std::countr_zero(set));
+    for (uint64_t set = lines[d]; set != 0; set &= set - 1)
+      refreshLine(m, d, std::countr_zero(set));
 }
 
 void refreshRunsThrough(int r1, int c1, int r2, int c2, RunMaskSave& save) {
@@ -176,10 +177,11 @@ bool fourRunStoneRows(int colour, uint32_t* rows) {
   const VcfLineMasks& m = engine.vcf.masks;
   const int kind = stoneKind(colour);
   bool any = false;
-  visitCells(m.fourRunLines[kind], m.fourRunStones[kind], engine.board.windowSize, [&](int r, int c) {
-    rows[r] |= uint32_t{1} << c;
-    any = true;
-  });
+  visitCells(m.fourRunLines[kind], m.fourRunStones[kind], engine.board.windowSize,
+             [&](int r, int c) {
+               rows[r] |= uint32_t{1} << c;
+               any = true;
+             });
   return any;
 }
 
