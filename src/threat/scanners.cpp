@@ -31,18 +31,28 @@ bool fourWindowOnLine(const LineArrays& lines, int direction, int r, int c, int 
   return false;
 }
 
-// Threat report of the completion points of the fours through the stone at (r, c).
-uint32_t pointReport(const LineArrays& lines, int r, int c, int n) {
-  // 1. One findFour answer per direction: row, column, sum line, difference line
-  //    (0 without asking where no five-run through the stone holds four of its colour).
+// The directions (bit d) in which some five-run through the stone at (r, c) holds four stones
+// of its colour and one empty point.
+unsigned fourWindowDirections(const LineArrays& lines, int r, int c, int n) {
   const int colour = valueAt(lines, r, c, n);
+  unsigned directions = 0;
+  for (int d = 0; d < DIRECTIONS; ++d)
+    directions |= static_cast<unsigned>(fourWindowOnLine(lines, d, r, c, colour, n)) << d;
+  return directions;
+}
+
+// Threat report of the completion points of the fours through the stone at (r, c), asking
+// findFour only in `directions` (bit d): the others hold no five-run with four of its stones
+// and one empty point, so findFour would answer 0 there.
+uint32_t pointReport(const LineArrays& lines, int r, int c, int n, unsigned directions) {
+  // 1. One findFour answer per direction: row, column, sum line, difference line.
   uint32_t answers[DIRECTIONS];
   LineBuffer buffer;
   bool several = false;
   int found = 0;
   for (int d = 0; d < DIRECTIONS; ++d) {
     answers[d] = 0;
-    if (!fourWindowOnLine(lines, d, r, c, colour, n)) continue;
+    if ((directions >> d & 1u) == 0) continue;
     const int q = extractLineThrough(lines, d, r, c, buffer);
     answers[d] = findFour(buffer, q);
     found += answers[d] != 0;
@@ -67,7 +77,12 @@ uint32_t pointReport(const LineArrays& lines, int r, int c, int n) {
 }  // namespace
 
 uint32_t fourReplyPoint(const LineArrays& lines, int r, int c) {
-  return pointReport(lines, r, c, engine.board.windowSize);
+  const int n = engine.board.windowSize;
+  return pointReport(lines, r, c, n, fourWindowDirections(lines, r, c, n));
+}
+
+uint32_t fourReplyPointIn(const LineArrays& lines, int r, int c, unsigned directions) {
+  return pointReport(lines, r, c, engine.board.windowSize, directions);
 }
 
 uint32_t scanFivePoints(const LineArrays& lines, int colour, const uint32_t* tryRows) {
@@ -77,7 +92,7 @@ uint32_t scanFivePoints(const LineArrays& lines, int colour, const uint32_t* try
     for (int c = 0; c < n; ++c) {
       if (valueAt(lines, r, c, n) != colour) continue;
       if (tryRows != nullptr && ((tryRows[r] >> c) & 1) == 0) continue;
-      const uint32_t report = pointReport(lines, r, c, n);
+      const uint32_t report = pointReport(lines, r, c, n, fourWindowDirections(lines, r, c, n));
       if (report >= REPORT_SEVERAL) return report;
       if (report == 0 || report == remembered) continue;
       if (remembered == 0) {

@@ -18,3 +18,6 @@ constexpr int reportPoint(uint32_t report) { return static_cast<int>(report % 65
 // in no five-run with four stones of the colour and one empty point.
 uint32_t scanFivePoints(const LineArrays& lines, int colour, const uint32_t* tryRows = nullptr);
 uint32_t fourReplyPoint(const LineArrays& lines, int r, int c);
+// The same, for a caller that knows the directions (bit d) of the only lines through (r, c)
+// with a five-run holding four stones of its colour and one empty point.
+uint32_t fourReplyPointIn(const LineArrays& lines, int r, int c, unsigned directions);

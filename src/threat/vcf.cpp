@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "board/renju.h"
 #include "board/threats.h"
@@ -19,114 +18,13 @@ inline constexpr int FULL_DEPTH = 5;
 inline constexpr int CAPPED_DEPTH = 4;
 
 inline constexpr uint32_t MEMO_RESULT_MASK = 0xFFFF;
-inline constexpr int FIVE_RUN = 5;
-
-// An empty point is worth trying for the attacker only with an attacker stone at one of
-// these offsets: every four the point can make has one there.
-struct Offset {
-  int dr;
-  int dc;
-};
-inline constexpr Offset NEAR_OFFSETS[] = {
-    {1, 0},  {2, 0},  {-1, 0},  {-2, 0},  {0, 1},  {0, 2},  {0, -1}, {0, -2},
-    {1, 1},  {2, 2},  {-1, -1}, {-2, -2}, {1, -1}, {2, -2}, {-1, 1}, {-2, 2},
-};
-
-bool isCandidate(const LineArrays& lines, int r, int c, int n, int side) {
-  for (const Offset& o : NEAR_OFFSETS) {
-    const int rr = r + o.dr;
-    const int cc = c + o.dc;
-    if (inWindow(rr, cc, n) && valueAt(lines, rr, cc, n) == side) return true;
-  }
-  return false;
-}
-
-// Point index of position q on line `line` of `direction`.
-int pointOfLinePosition(int direction, int line, int q, int n) {
-  const WindowPoint p = direction == 0   ? WindowPoint{line, q}
-                        : direction == 1 ? WindowPoint{q, line}
-                        : direction == 2 ? WindowPoint{line - q, q}
-                                         : WindowPoint{line - q, n - 1 - q};
-  return pointIndex(p.r, p.c, n);
-}
-
-// Mask kind of a stone colour.
-constexpr int stoneKind(int colour) { return colour == 1 ? VCF_FIRST_STONES : VCF_SECOND_STONES; }
-
-// Moves the cell (r, c) of every line mask from one kind to another.
-void moveMaskCell(int r, int c, int from, int to) {
-  uint32_t(&masks)[VCF_CELL_KINDS][DIRECTIONS][LINE_COUNT] = engine.vcf.lineMasks;
-  const int n = engine.board.windowSize;
-  for (int d = 0; d < DIRECTIONS; ++d) {
-    const LinePosition lp = linePosition(d, r, c, n);
-    const uint32_t bit = uint32_t{1} << lp.position;
-    masks[from][d][lp.line] &= ~bit;
-    masks[to][d][lp.line] |= bit;
-  }
-}
-
-// The starts of the runs of five cells along a line that hold exactly `stones` stones of the
-// side and empty points for the rest: every cell of the run is free, and a bitwise adder counts
-// the stones of the five shifted masks.
-uint32_t runsWithStones(uint32_t own, uint32_t empty, int stones) {
-  const uint32_t free = own | empty;
-  uint32_t allFree = free;
-  for (int k = 1; k < FIVE_RUN; ++k) allFree &= free >> k;
-  const uint32_t a = own, b = own >> 1, c = own >> 2, d = own >> 3, e = own >> 4;
-  const uint32_t ones = a ^ b ^ c;
-  const uint32_t carry = (a & b) | (c & (a ^ b));
-  const uint32_t units = ones ^ d ^ e;  // count bit 0
-  const uint32_t carry2 = (ones & d) | (e & (ones ^ d));
-  const uint32_t twos = carry ^ carry2;  // count bit 1
-  const uint32_t fours = carry & carry2;  // count bit 2
-  const auto bit = [stones](int k, uint32_t plane) { return (stones >> k & 1) != 0 ? plane : ~plane; };
-  return allFree & bit(0, units) & bit(1, twos) & bit(2, fours);
-}
-
-// Calls `visit(r, c)` for every cell of `kind` within the runs of five along some line of the
-// window that hold exactly `stones` stones of the side and empty points for the rest.
-template <typename Visit>
-void visitRunCells(int side, int stones, int kind, Visit visit) {
-  const VcfState& v = engine.vcf;
-  const int n = engine.board.windowSize;
-  for (int d = 0; d < DIRECTIONS; ++d) {
-    const int lineCount = d < 2 ? n : 2 * n - 1;
-    for (int line = 0; line < lineCount; ++line) {
-      const uint32_t empty = v.lineMasks[VCF_EMPTY][d][line];
-      const uint32_t runs = runsWithStones(v.lineMasks[stoneKind(side)][d][line], empty, stones);
-      if (runs == 0) continue;
-      uint32_t covered = 0;
-      for (int k = 0; k < FIVE_RUN; ++k) covered |= runs << k;
-      for (uint32_t cells = covered & v.lineMasks[kind][d][line]; cells != 0; cells &= cells - 1) {
-        const auto [r, c] = windowPoint(pointOfLinePosition(d, line, std::countr_zero(cells), n), n);
-        visit(r, c);
-      }
-    }
-  }
-}
 
 // The five points of `side`, as scanFivePoints reports them, trying only the stones that lie in
 // a run of five with four of the side's stones and one empty point: the others have none.
 uint32_t fivePoints(const LineArrays& lines, int side) {
   uint32_t tryRows[MAX_SIDE] = {};
-  visitRunCells(side, FIVE_RUN - 1, stoneKind(side), [&](int r, int c) { tryRows[r] |= uint32_t{1} << c; });
+  if (!fourRunStoneRows(side, tryRows)) return 0;
   return scanFivePoints(lines, side, tryRows);
-}
-
-// The empty candidate points of `side` (row-major) at which a stone completes four of its
-// stones in some run of five with the fifth point empty: every other point makes neither
-// an open four nor a four, so it is dropped before any line is extracted. Such runs (three
-// own stones and two empty points) mark both of their empty points.
-int collectCandidates(const LineArrays& lines, int side, int n, int* out) {
-  bool marked[MAX_POINTS] = {};
-  visitRunCells(side, FIVE_RUN - 2, VCF_EMPTY, [&](int r, int c) { marked[pointIndex(r, c, n)] = true; });
-  int count = 0;
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) {
-      const int j = pointIndex(r, c, n);
-      if (marked[j] && isCandidate(lines, r, c, n, side)) out[count++] = j;
-    }
-  return count;
 }
 
 void placeTrial(int r, int c, int colour) {
@@ -136,53 +34,114 @@ void placeTrial(int r, int c, int colour) {
 }
 
 void takeBackTrial(int r, int c) {
-  moveMaskCell(r, c, stoneKind(valueAt(engine.vcf.vcfLines, r, c, engine.board.windowSize)), VCF_EMPTY);
+  const int held = valueAt(engine.vcf.vcfLines, r, c, engine.board.windowSize);
+  moveMaskCell(r, c, cellKind(held), VCF_EMPTY);
   setLinePoint(engine.vcf.vcfLines, r, c, 0);
   --engine.board.stoneCount;
 }
 
-bool forbiddenAt(int r, int c) { return forbiddenKind(engine.vcf.vcfLines, r, c) != 0; }
+// The forbidden test at (r, c), skipped where the line masks show too few first-player stones
+// around the point for any forbidden shape.
+bool forbiddenAt(int r, int c) {
+  return engine.board.renjuRule != 0 && mayBeForbidden(r, c) &&
+         forbiddenKind(engine.vcf.vcfLines, r, c) != 0;
+}
+
+// The forbidden test for a stone of `colour` at the empty point (r, c), without placing it:
+// forbiddenKind puts the first player's stone there itself, and never forbids the second's.
+bool forbiddenFor(int r, int c, int colour) { return colour == 1 && forbiddenAt(r, c); }
+
+// Whether a stone of `side` at the four point (r, c) makes a four on a point it may play.
+bool playableFour(int r, int c, int side) {
+  // Outside exact mode every four point makes a four (findFour takes any run of four stones
+  // and an empty point), and no point is forbidden to the side.
+  if (!exactMode(side)) return true;
+  placeTrial(r, c, side);
+  const bool four = fourReplyPointIn(engine.vcf.vcfLines, r, c, fourDirections(r, c, side)) != 0 &&
+                    !forbiddenAt(r, c);
+  takeBackTrial(r, c);
+  return four;
+}
 
 // The entry of the current key, or nullptr.
 const int* memoLookup() {
   VcfState& v = engine.vcf;
   if (v.memoDisabled) return nullptr;
-  canonicalKeyInto(v.vcfKey, v.scratch);
-  const auto it = v.vcfMemo.find(v.scratch);
+  const auto it = v.vcfMemo.find(v.sortedKey);
   return it == v.vcfMemo.end() ? nullptr : &it->second;
 }
 
 // Stores `result` for the current key at depth d and hands it back.
 int store(int result, int d) {
   VcfState& v = engine.vcf;
-  if (!v.memoDisabled) {
-    canonicalKeyInto(v.vcfKey, v.scratch);
-    v.vcfMemo.insert_or_assign(v.scratch, result + VCF_DEPTH_TAG * d);
-  }
+  if (!v.memoDisabled) v.vcfMemo.insert_or_assign(v.sortedKey, result + VCF_DEPTH_TAG * d);
   return result;
 }
 
-void pushMoves(int attackerPoint, int defenderPoint, int n) {
-  engine.vcf.vcfKey.push_back(static_cast<char16_t>(attackerPoint + n));
-  engine.vcf.vcfKey.push_back(static_cast<char16_t>(defenderPoint + n));
+// Puts `code` at position `last` of `key` or, moving larger codes up by two, at its sorted
+// place among the positions of the same parity below (attacker moves or defender replies).
+void insertSorted(std::u16string& key, size_t last, char16_t code) {
+  size_t k = last;
+  while (k >= 2 && key[k - 2] > code) {
+    key[k] = key[k - 2];
+    k -= 2;
+  }
+  key[k] = code;
 }
 
-void popMoves() { engine.vcf.vcfKey.resize(engine.vcf.vcfKey.size() - 2); }
+// Takes `code` out of the characters of `key` at positions first, first + 2, ..., closing the
+// gap from above: the last of them is left free.
+void removeSorted(std::u16string& key, size_t first, char16_t code) {
+  size_t k = first;
+  while (key[k] != code) k += 2;
+  for (; k + 2 < key.size(); k += 2) key[k] = key[k + 2];
+}
 
-// With the attacker's four on point j in place: the defender answers at its reported
+// The key grows by a four and its reply; its canonical form follows with each code put into
+// its sorted place, so a node never sorts its key.
+void pushMoves(int attackerPoint, int defenderPoint, int n) {
+  VcfState& v = engine.vcf;
+  const auto attacker = static_cast<char16_t>(attackerPoint + n);
+  const auto defender = static_cast<char16_t>(defenderPoint + n);
+  v.vcfKey.push_back(attacker);
+  v.vcfKey.push_back(defender);
+  const size_t length = v.sortedKey.size();
+  v.sortedKey.resize(length + 2);
+  insertSorted(v.sortedKey, length, attacker);
+  insertSorted(v.sortedKey, length + 1, defender);
+}
+
+void popMoves() {
+  VcfState& v = engine.vcf;
+  const size_t length = v.vcfKey.size();
+  removeSorted(v.sortedKey, 0, v.vcfKey[length - 2]);
+  removeSorted(v.sortedKey, 1, v.vcfKey[length - 1]);
+  v.sortedKey.resize(length - 2);
+  v.vcfKey.resize(length - 2);
+}
+
+// With the attacker's four on point j = (r, c) in place: the defender answers at its reported
 // completion point q. The attacker wins when that reply is forbidden to the defender, or when
-// the line goes on to a win one level down. The reply is taken back before returning.
-bool replyLoses(int j, int q, int side, int d, int n) {
+// the line goes on to a win one level down. Both stones are taken back before returning.
+bool replyLoses(int j, int r, int c, int q, int side, int d, int n) {
+  VcfState& v = engine.vcf;
   const auto [qr, qc] = windowPoint(q, n);
-  placeTrial(qr, qc, -side);
-  if (forbiddenAt(qr, qc)) {
-    takeBackTrial(qr, qc);
+  if (forbiddenFor(qr, qc, -side)) {
+    takeBackTrial(r, c);
     return true;
   }
+  placeTrial(qr, qc, -side);
   pushMoves(j, q, n);
+  RunMaskSave save;
+  save.count = -1;
+  v.runSave = &save;
   const int child = vcfSearch(0, side, d - 1);
+  v.runSave = nullptr;
   popMoves();
   takeBackTrial(qr, qc);
+  takeBackTrial(r, c);
+  // A child that searched moved the run masks to its position: bring them back to this one.
+  if (save.count >= 0) restoreRuns(save);
   return child < vcfNoWin(n);
 }
 
@@ -195,12 +154,23 @@ int searchNode(int side, int d) {
   const int undecided = vcfUndecided(n);
   const int defender = -side;
 
+  RunMaskSave* save = v.runSave;
+  v.runSave = nullptr;
+
   // 4. Memo: a point or a final no-win is reused at any depth, an open answer at its own.
   if (const int* entry = memoLookup()) {
     const int result = static_cast<int>(static_cast<uint32_t>(*entry) & MEMO_RESULT_MASK);
     const int tag = *entry / VCF_DEPTH_TAG;
     if (result <= noWin) return result;
     if (tag == d) return undecided;
+  }
+
+  // The run masks still describe the parent: add the last four and its reply.
+  if (save != nullptr) {
+    const size_t length = v.vcfKey.size();
+    const auto [r, c] = windowPoint(v.vcfKey[length - 2] - n, n);
+    const auto [qr, qc] = windowPoint(v.vcfKey[length - 1] - n, n);
+    refreshRunsThrough(r, c, qr, qc, *save);
   }
 
   // 5. The attacker completes a five.
@@ -210,48 +180,58 @@ int searchNode(int side, int d) {
   // 6. The defender's fives decide what the attacker may play.
   const uint32_t defenderFives = fivePoints(lines, defender);
   if (defenderFives == 0) {
-    // Candidates are the same for both passes: each trial is taken back before the next.
-    int candidates[MAX_POINTS];
-    const int candidateCount = collectCandidates(lines, side, n, candidates);
-
-    // 7. Open-four pass: an open four on a legal point wins outright.
-    for (int i = 0; i < candidateCount; ++i) {
-      const int j = candidates[i];
-      const auto [r, c] = windowPoint(j, n);
-      placeTrial(r, c, side);
-      const bool wins = hasOpenFourAt(lines, r, c) == 1 && !forbiddenAt(r, c);
-      takeBackTrial(r, c);
-      if (wins) return store(j, d);
-    }
+    // 7. Open-four pass: an open four on a legal point wins outright. The scan of the
+    //    window in row-major order meets the open-four points in the order visited here.
+    uint32_t openRows[MAX_SIDE] = {};
+    if (openFourPointRows(side, openRows))
+      for (int r = 0; r < n; ++r)
+        for (uint32_t bits = openRows[r]; bits != 0; bits &= bits - 1) {
+          const int c = std::countr_zero(bits);
+          if (!forbiddenFor(r, c, side)) return store(pointIndex(r, c, n), d);
+        }
 
     // 8. Four pass: each four, the reported reply, then the rest of the line one level down.
-    for (int i = 0; i < candidateCount; ++i) {
-      const int j = candidates[i];
-      const auto [r, c] = windowPoint(j, n);
-      placeTrial(r, c, side);
-      const uint32_t four = fourReplyPoint(lines, r, c);
-      if (four == 0 || forbiddenAt(r, c)) {
-        takeBackTrial(r, c);
-        continue;
-      }
-      const bool wins = replyLoses(j, reportPoint(four), side, d, n);
-      takeBackTrial(r, c);
-      if (wins) return store(j, d);
-    }
+    //    Only the points that make four of the side's stones in a run of five with the fifth
+    //    empty can make a four. (Each such run holds a stone of the side within two cells of
+    //    the point, so they all pass the near-stone filter a wider scan would need.)
+    //    One move from the depth limit the child is a cut-off, so a four wins only by a
+    //    forbidden reply: without one possible, the reply and its stones need not be found.
+    const bool replyMatters = d > 1 || (engine.board.renjuRule != 0 && defender == 1);
+    uint32_t fourRows[MAX_SIDE] = {};
+    if (fourPointRows(side, fourRows))
+      for (int r = 0; r < n; ++r)
+        for (uint32_t bits = fourRows[r]; bits != 0; bits &= bits - 1) {
+          const int c = std::countr_zero(bits);
+          if (!replyMatters) {
+            if (playableFour(r, c, side)) vcfSearch(0, side, 0);  // counted, and a cut-off
+            continue;
+          }
+          placeTrial(r, c, side);
+          const uint32_t four = fourReplyPointIn(lines, r, c, fourDirections(r, c, side));
+          if (four == 0 || forbiddenAt(r, c)) {
+            takeBackTrial(r, c);
+            continue;
+          }
+          const int j = pointIndex(r, c, n);
+          if (replyLoses(j, r, c, reportPoint(four), side, d, n)) return store(j, d);
+        }
   } else if (defenderFives < REPORT_SEVERAL) {
     // 9. Forced reply: the attacker must take the defender's five point, with a four.
     const int p = reportPoint(defenderFives);
     const auto [r, c] = windowPoint(p, n);
     placeTrial(r, c, side);
     const bool pForbidden = forbiddenAt(r, c);
-    if (!pForbidden && hasOpenFourAt(lines, r, c) == 1) {
+    if (!pForbidden && makesOpenFour(r, c, side)) {
       takeBackTrial(r, c);
       return store(p, d);
     }
-    const uint32_t four = pForbidden ? 0 : fourReplyPoint(lines, r, c);
-    const bool wins = four != 0 && replyLoses(p, reportPoint(four), side, d, n);
-    takeBackTrial(r, c);
-    if (wins) return store(p, d);
+    const uint32_t four =
+        pForbidden ? 0 : fourReplyPointIn(lines, r, c, fourDirections(r, c, side));
+    if (four == 0) {
+      takeBackTrial(r, c);
+    } else if (replyLoses(p, r, c, reportPoint(four), side, d, n)) {
+      return store(p, d);
+    }
   }
   // (Two or more defender five points: nothing the attacker plays stops them all.)
 
@@ -267,25 +247,9 @@ size_t VcfKeyHash::operator()(const std::u16string& key) const {
   return static_cast<size_t>(static_cast<uint64_t>(key.size()) * static_cast<uint64_t>(h));
 }
 
-void canonicalKeyInto(const std::u16string& key, std::u16string& out) {
-  out.assign(key);
-  const size_t length = out.size();
-  // Insertion sort within each parity class: attacker moves, then defender replies.
-  for (size_t parity = 0; parity < 2; ++parity)
-    for (size_t i = parity + 2; i < length; i += 2) {
-      const char16_t moving = out[i];
-      size_t k = i;
-      while (k >= parity + 2 && out[k - 2] > moving) {
-        out[k] = out[k - 2];
-        k -= 2;
-      }
-      out[k] = moving;
-    }
-}
-
 std::u16string canonicalKey(const std::u16string& key) {
-  std::u16string out;
-  canonicalKeyInto(key, out);
+  std::u16string out(key.size(), u'\0');
+  for (size_t i = 0; i < key.size(); ++i) insertSorted(out, i, key[i]);
   return out;
 }
 
@@ -313,12 +277,16 @@ int vcfSearch(int outermost, int side, int depth) {
       return undecided;
     }
     v.vcfMemo.clear();
+    v.linesCurrent = false;
     const int shallower = vcfSearch(1, side, d - 1);
     if (shallower < vcfNoWin(n)) return shallower;
     if (v.vcfComplete) return vcfNoWin(n);
     v.vcfComplete = true;
     v.vcfKey.clear();
-    buildVcfLines();
+    v.sortedKey.clear();
+    // Every trial stone of a shallower level was taken back, so lines it built still hold.
+    if (!v.linesCurrent) buildVcfLines();
+    v.linesCurrent = true;
   }
   return searchNode(side, d);
 }
@@ -326,22 +294,33 @@ int vcfSearch(int outermost, int side, int depth) {
 void buildVcfLines() {
   VcfState& v = engine.vcf;
   const int n = engine.board.windowSize;
-  buildLineArrays(v.vcfLines);
-  std::memset(v.lineMasks, 0, sizeof v.lineMasks);
+  // 1. A new window size moves the diagonals: build everything.
+  if (n != v.linesSize) {
+    buildLineArrays(v.vcfLines);
+    buildLineMasks();
+    v.linesSize = n;
+    return;
+  }
+  // 2. Otherwise the lines still hold the board of the last build (every search takes its
+  //    trial stones back), and the board has changed in a few points: rewrite those, and
+  //    the run masks of their lines.
+  uint64_t changed[DIRECTIONS] = {};
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const int value = engine.board.board[boardIndex(r, c)];
-      const int kind = value == 0 ? VCF_EMPTY : stoneKind(value);
-      for (int d = 0; d < DIRECTIONS; ++d) {
-        const LinePosition lp = linePosition(d, r, c, n);
-        v.lineMasks[kind][d][lp.line] |= uint32_t{1} << lp.position;
-      }
+      const int held = valueAt(v.vcfLines, r, c, n);
+      if (value == held) continue;
+      setLinePoint(v.vcfLines, r, c, value);
+      moveMaskCell(r, c, cellKind(held), cellKind(value));
+      addLinesThrough(r, c, changed);
     }
+  refreshRuns(changed);
 }
 
 void initVcfLines() {
   // Room for the longest key, so the search never grows these strings.
   engine.vcf.vcfKey.reserve(2 * FULL_DEPTH);
-  engine.vcf.scratch.reserve(2 * FULL_DEPTH);
+  engine.vcf.sortedKey.reserve(2 * FULL_DEPTH);
+  engine.vcf.linesSize = 0;
   buildVcfLines();
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "board/board.h"
+#include "threat/vcf_masks.h"
 
 // Hash of a canonical key: h = 5h + c over the characters (u32, wrapping), times the length.
 struct VcfKeyHash {
@@ -23,21 +24,20 @@ constexpr int vcfUndecided(int n) { return n * n + 1; }
 // depth (1..5) of the node that stored it above them, i.e. result + 65536 * depth.
 inline constexpr int VCF_DEPTH_TAG = 65536;
 
-// Kinds of cell in the line masks of the VCF state.
-inline constexpr int VCF_FIRST_STONES = 0;   // +1 stones
-inline constexpr int VCF_SECOND_STONES = 1;  // -1 stones
-inline constexpr int VCF_EMPTY = 2;
-inline constexpr int VCF_CELL_KINDS = 3;
-
 struct VcfState {
   LineArrays vcfLines;     // the window with the trial stones of the line being searched
-  // vcfLines as masks: bit p of lineMasks[kind][direction][line] is set when position p of the
-  // line holds that kind of cell; positions off the window are in no mask.
-  uint32_t lineMasks[VCF_CELL_KINDS][DIRECTIONS][LINE_COUNT];
+  VcfLineMasks masks;      // vcfLines as bit masks; the run masks hold for the node searched
+  int linesSize = 0;       // the window size vcfLines were built for (0: not built)
+  // Lowered by each outermost call before its shallower levels run and raised when one of
+  // them builds vcfLines from the board: the levels after it start from the same lines.
+  bool linesCurrent = false;
+  // Where the node about to be searched saves the run masks it changes, for the parent that
+  // placed its last four and reply to put back; null when no such parent waits.
+  RunMaskSave* runSave = nullptr;
   std::u16string vcfKey;   // moveCodes (point index + N): attacker move, defender reply, ...
   std::unordered_map<std::u16string, int, VcfKeyHash> vcfMemo;  // result + 65536 * depth
   bool vcfComplete;        // the running level has cut nothing off so far
-  std::u16string scratch;  // canonical key under construction
+  std::u16string sortedKey;  // canonicalKey(vcfKey), kept with it as moves come and go
   // Measurement aids (tests and benchmarks): calls made so far, and a switch that bypasses
   // the memo.
   int64_t nodes = 0;
@@ -46,13 +46,12 @@ struct VcfState {
 
 // Attacker moves sorted to the even positions, defender replies to the odd ones.
 std::u16string canonicalKey(const std::u16string& key);
-// The same, written into `out` (which keeps its capacity).
-void canonicalKeyInto(const std::u16string& key, std::u16string& out);
 
 // Point index of the attacker's winning first move, or N*N (no win) / N*N+1 (undecided).
 int vcfSearch(int outermost, int side, int depth);
 
-// Builds vcfLines and their masks from the board.
+// Brings vcfLines and their masks to the board: from scratch for a new window size, else by
+// rewriting the points that differ.
 void buildVcfLines();
 
 // Builds vcfLines from the empty board; run once at start-up.

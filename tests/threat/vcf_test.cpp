@@ -50,7 +50,8 @@ class VcfTest : public ::testing::Test {
 };
 
 // An outermost call, checked to leave board, stone count, key and line arrays as the
-// search promises: the key empty and the line arrays equal to the board they were built from.
+// search promises: the key empty and the line arrays and their masks equal to the board they
+// were built from.
 int searchChecked(int side, int depth) {
   const BoardState before = engine.board;
   const int result = vcfSearch(1, side, depth);
@@ -60,6 +61,9 @@ int searchChecked(int side, int depth) {
   LineArrays rebuilt = engine.vcf.vcfLines;  // keeps the slots that are never written
   buildLineArrays(rebuilt);
   EXPECT_EQ(std::memcmp(rebuilt.cells, engine.vcf.vcfLines.cells, sizeof rebuilt.cells), 0);
+  const VcfLineMasks masks = engine.vcf.masks;
+  buildLineMasks();
+  EXPECT_EQ(std::memcmp(&masks, &engine.vcf.masks, sizeof masks), 0);
   return result;
 }
 
