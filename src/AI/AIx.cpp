@@ -103,6 +103,9 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
                int rankSum) {
   SearchState& s = engine.search;
   StopControl& stop = engine.stop;
+  const int knownChange = s.knownChange;
+  s.knownChange = 0;
+  s.tablesAhead = false;
   const int m = sideToMove();
   const int alphaIn = alpha;
   const int betaIn = beta;
@@ -157,7 +160,12 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   // 6. Leaf; a ply beyond the snapshot room is searched as a leaf too.
   if (depth <= 0 || ply >= SNAPSHOT_PLIES) {
     saveSnapshot(ply);
-    updatePatternsForEvaluation();
+    if (knownChange > 0) {
+      const auto [r, c] = windowPoint(knownChange - 1, engine.board.windowSize);
+      updatePatternsForEvaluationAt(r, c);
+    } else {
+      updatePatternsForEvaluation();
+    }
     int score = leafScore(-m);
     if (score >= DECIDED_SCORE) score = WIN_SCORE - ply;
     if (score <= -DECIDED_SCORE) score = ply - WIN_SCORE;
@@ -170,11 +178,17 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
 
   // 7. Interior node: current patterns and the move list.
   saveSnapshot(ply);
-  updatePatterns();
+  if (knownChange > 0) {
+    const auto [r, c] = windowPoint(knownChange - 1, engine.board.windowSize);
+    updatePatternsAt(r, c);
+  } else {
+    updatePatterns();
+  }
   MoveGenFrame frame;
   SearchResult listResult{0, -1};
   const MoveListOutcome outcome = buildMoveList(frame, hashMove, isRoot, depth, listResult);
   if (outcome == MoveListOutcome::NodeResult) {
+    s.tablesAhead = true;
     out = listResult;
     return;
   }
@@ -205,6 +219,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   const int nbestLast = std::min(engine.game.nbestCount, MAX_NBEST) - 1;
   bool principal = false;
   int carry = rankSum;
+  bool childLeftTables = false;  // some child left its update in the tables
 
   // 9. Move loop. Moves are selected at least one turn ahead, as they would be at their own turn
   //    (the freedom count is blind to what a child leaves in the pattern tables), so that a
@@ -229,25 +244,33 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
                                                      : 0;
     if (isRoot) cost += rootEdgeCost(x % n, x / n);
 
-    // 9.5 Child search: PVS null window, full-window re-search, reduction re-search.
+    // 9.5 Child search: PVS null window, full-window re-search, reduction re-search. While no
+    //     child has left its update in the tables, a child's board differs from them at its move
+    //     alone, and its update is told so.
     int v = 0;
     SearchResult child{0, -1};
+    const auto searchChild = [&](double childDepth, int childAlpha, int childBeta) {
+      s.knownChange = childLeftTables ? 0 : x + 1;
+      alphaBeta(child, childLimit, childDepth, childAlpha, childBeta, 0, carry);
+      if (s.tablesAhead) {
+        s.tablesAhead = false;
+        childLeftTables = true;
+      }
+      return -cost - child.score;
+    };
     for (;;) {
       const double childDepth = depth - reduction;
       bool fullWindow = true;
       if (!principal) {
-        alphaBeta(child, childLimit, childDepth, -cost - beta, -cost - alpha, 0, carry);
-        v = -cost - child.score;
+        v = searchChild(childDepth, -cost - beta, -cost - alpha);
       } else {
-        alphaBeta(child, childLimit, childDepth, -cost - alpha - 1, -cost - alpha, 0, carry);
-        v = -cost - child.score;
+        v = searchChild(childDepth, -cost - alpha - 1, -cost - alpha);
         fullWindow = false;
         if (v <= alpha) break;
         if (v >= beta) {
           if (v >= DECIDED_SCORE) break;
         } else {
-          alphaBeta(child, childLimit, childDepth, -cost - beta, -cost - alpha, 0, carry);
-          v = -cost - child.score;
+          v = searchChild(childDepth, -cost - beta, -cost - alpha);
           fullWindow = true;
         }
       }

@@ -43,6 +43,13 @@ struct SearchState {
   SearchResult rootBest;
   int iterationCount;
   NBestEntry nbestList[MAX_NBEST];
+  // Point index + 1 of the move a child is searched for when the pattern tables differ from the
+  // child's board at that move alone, else 0: set by the parent just before the call, taken and
+  // cleared by the child as it starts.
+  int knownChange;
+  // Raised by a node that ends leaving its own pattern update in the tables (a result straight
+  // from its move list); the parent lowers it and knows no more changes for that node's siblings.
+  bool tablesAhead;
   // Undo-log marks of plies 0..99 for interior nodes; a node at ply 100 or deeper is searched
   // as a leaf and never has children, so one more slot suffices for it.
   PatternMark snapshotMarks[SNAPSHOT_PLIES + 1];

@@ -416,8 +416,16 @@ void refreshMarkedPoints(Update& u, uint32_t alwaysRefreshed) {
 // whose codes changed keeps its values, except where they rest on more than the codes: under
 // Renju the values of +1 (forbidden points), and in a full recomputation (`allValues`), which
 // must not trust values left by another window or rule.
+// A known change: the only cell where the board can differ from the snapshot.
+struct KnownChange {
+  bool known;
+  int r;
+  int c;
+};
+inline constexpr KnownChange UNKNOWN_CHANGE = {false, 0, 0};
+
 template <class R>
-void refreshPatterns(bool allValues) {
+void refreshPatterns(bool allValues, KnownChange change) {
   const BoardState& b = engine.board;
   PatternState& ps = engine.patterns;
   RenjuRecheck& recheck = engine.recheck;
@@ -436,13 +444,18 @@ void refreshPatterns(bool allValues) {
   //    at once (nothing below reads it). A point that gains or loses its stone leaves or enters
   //    the weight totals with the pairs it has; a stone that leaves takes its shape penalty with
   //    it, and it and its neighbours are shaped again.
+  //    A known change spares the comparison of the rows.
   WindowPoint changedCells[MAX_POINTS];
   int changedCount = 0;
-  for (int r = 0; r < n; ++r) {
+  const int firstRow = change.known ? change.r : 0;
+  const int lastRow = change.known ? change.r + 1 : n;
+  for (int r = firstRow; r < lastRow; ++r) {
     const int* row = &b.board[boardIndex(r, 0)];
     int* seen = ps.lastBoard[r];
-    if (std::memcmp(row, seen, static_cast<size_t>(n) * sizeof(int)) == 0) continue;
-    for (int c = 0; c < n; ++c)
+    if (!change.known && std::memcmp(row, seen, static_cast<size_t>(n) * sizeof(int)) == 0) continue;
+    const int firstColumn = change.known ? change.c : 0;
+    const int lastColumn = change.known ? change.c + 1 : n;
+    for (int c = firstColumn; c < lastColumn; ++c)
       if (row[c] != seen[c]) {
         if (u.totalsKept && (row[c] == 0 || seen[c] == 0)) countPoint(r, c, row[c] == 0 ? 1 : -1);
         markStone(u.log, r, c, row[c] != 0);
@@ -515,17 +528,17 @@ void refreshPatterns(bool allValues) {
 
 // refreshPatterns for the rules of the board.
 template <bool THREATS>
-void refreshForRules(bool allValues) {
+void refreshForRules(bool allValues, KnownChange change = UNKNOWN_CHANGE) {
   const BoardState& b = engine.board;
   if (b.renjuRule != 0) {
     if (b.exactFiveRule != 0)
-      refreshPatterns<Rules<true, true, THREATS>>(allValues);
+      refreshPatterns<Rules<true, true, THREATS>>(allValues, change);
     else
-      refreshPatterns<Rules<false, true, THREATS>>(allValues);
+      refreshPatterns<Rules<false, true, THREATS>>(allValues, change);
   } else if (b.exactFiveRule != 0) {
-    refreshPatterns<Rules<true, false, THREATS>>(allValues);
+    refreshPatterns<Rules<true, false, THREATS>>(allValues, change);
   } else {
-    refreshPatterns<Rules<false, false, THREATS>>(allValues);
+    refreshPatterns<Rules<false, false, THREATS>>(allValues, change);
   }
 }
 
@@ -534,6 +547,10 @@ void refreshForRules(bool allValues) {
 void updatePatterns() { refreshForRules<true>(false); }
 
 void updatePatternsForEvaluation() { refreshForRules<false>(false); }
+
+void updatePatternsAt(int r, int c) { refreshForRules<true>(false, {true, r, c}); }
+
+void updatePatternsForEvaluationAt(int r, int c) { refreshForRules<false>(false, {true, r, c}); }
 
 void openPatternUndo() {
   PatternUndo& undo = engine.patternUndo;

@@ -146,6 +146,10 @@ void updatePatterns();
 // (read by move generation alone) are left as they were, stale for the changed points, which the
 // undo makes right again.
 void updatePatternsForEvaluation();
+// The same two updates when the caller knows that the board differs from what the tables last
+// saw at point (r, c) at most: the rows are not compared to find the change.
+void updatePatternsAt(int r, int c);
+void updatePatternsForEvaluationAt(int r, int c);
 void invalidatePatterns();
 
 // Sets the N x N window of `board` to empty, zeroes `stoneCount`, and refreshes the pattern

@@ -165,8 +165,9 @@ std::string differsFromFullRecomputation() {
 }  // namespace
 
 // The main guard: after random placements and removals (one or a few between updates), one
-// update gives exactly what a full recomputation and a plain reference give, for every rule set
-// and window size, with stale stones and snapshot values left outside the window.
+// update (told where a single change is, or not) gives exactly what a full recomputation and a
+// plain reference give, for every rule set and window size, with stale stones and snapshot
+// values left outside the window.
 TEST(PatternUpdate, IncrementalMatchesFullRecomputation) {
   std::mt19937 rng(20240611);
   constexpr int TRIALS = 60;
@@ -183,6 +184,7 @@ TEST(PatternUpdate, IncrementalMatchesFullRecomputation) {
     std::vector<std::pair<int, int>> stones;
     for (int step = 0; step < STEPS; ++step) {
       const int changes = rng() % 4 == 0 ? 2 + static_cast<int>(rng() % 3) : 1;
+      int changedR = 0, changedC = 0;
       for (int k = 0; k < changes; ++k) {
         const bool full = static_cast<int>(stones.size()) == n * n;
         const bool grow = static_cast<int>(stones.size()) < target ? rng() % 10 < 7 : rng() % 10 < 3;
@@ -195,15 +197,23 @@ TEST(PatternUpdate, IncrementalMatchesFullRecomputation) {
           cell(r, c) = rng() % 2 ? 1 : -1;
           ++engine.board.stoneCount;
           stones.push_back({r, c});
+          changedR = r;
+          changedC = c;
         } else {
           const size_t i = rng() % stones.size();
           cell(stones[i].first, stones[i].second) = 0;
+          changedR = stones[i].first;
+          changedC = stones[i].second;
           --engine.board.stoneCount;
           stones[i] = stones.back();
           stones.pop_back();
         }
       }
-      updatePatterns();
+      // Half the single changes go through the update told where the change is.
+      if (changes == 1 && step % 2 == 1)
+        updatePatternsAt(changedR, changedC);
+      else
+        updatePatterns();
       SCOPED_TRACE("trial " + std::to_string(trial) + " step " + std::to_string(step) + " N " +
                    std::to_string(n) + " rule " + std::to_string(trial % 3));
       if (rule == Rule::Renju) {
