@@ -24,6 +24,18 @@ inline constexpr int ROOT_ALPHA_ABORT = -20000;
 void saveSnapshot(int ply) { markPatternUndo(engine.search.snapshotMarks[ply]); }
 void restoreSnapshot(int ply) { undoPatternsTo(engine.search.snapshotMarks[ply]); }
 
+// A node's pattern update: a leaf's leaves the threat levels alone; both are told where the
+// board changed when the parent knows it (knownChange, point index + 1, or 0).
+template <bool LEAF>
+void updateNodePatterns(int knownChange) {
+  if (knownChange > 0) {
+    const auto [r, c] = windowPoint(knownChange - 1, engine.board.windowSize);
+    LEAF ? updatePatternsForEvaluationAt(r, c) : updatePatternsAt(r, c);
+  } else {
+    LEAF ? updatePatternsForEvaluation() : updatePatterns();
+  }
+}
+
 // Keeps the undo log open for as long as a search call runs, whichever way it returns.
 struct UndoScope {
   UndoScope() { openPatternUndo(); }
@@ -160,12 +172,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   // 6. Leaf; a ply beyond the snapshot room is searched as a leaf too.
   if (depth <= 0 || ply >= SNAPSHOT_PLIES) {
     saveSnapshot(ply);
-    if (knownChange > 0) {
-      const auto [r, c] = windowPoint(knownChange - 1, engine.board.windowSize);
-      updatePatternsForEvaluationAt(r, c);
-    } else {
-      updatePatternsForEvaluation();
-    }
+    updateNodePatterns<true>(knownChange);
     int score = leafScore(-m);
     if (score >= DECIDED_SCORE) score = WIN_SCORE - ply;
     if (score <= -DECIDED_SCORE) score = ply - WIN_SCORE;
@@ -178,12 +185,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
 
   // 7. Interior node: current patterns and the move list.
   saveSnapshot(ply);
-  if (knownChange > 0) {
-    const auto [r, c] = windowPoint(knownChange - 1, engine.board.windowSize);
-    updatePatternsAt(r, c);
-  } else {
-    updatePatterns();
-  }
+  updateNodePatterns<false>(knownChange);
   MoveGenFrame frame;
   SearchResult listResult{0, -1};
   const MoveListOutcome outcome = buildMoveList(frame, hashMove, isRoot, depth, listResult);

@@ -37,6 +37,7 @@ constexpr int STEP_CELL[DIRECTIONS] = {1, BOARD_STRIDE, 1 - BOARD_STRIDE, -BOARD
 
 // Recheck entries store a point as c * RECHECK_STRIDE + r.
 constexpr int RECHECK_STRIDE = 20;
+constexpr WindowPoint recheckPoint(int entry) { return {entry % RECHECK_STRIDE, entry / RECHECK_STRIDE}; }
 
 // Steps from coordinate x (0..n-1) moving by dx before leaving 0..n-1; "unbounded" when dx is 0.
 constexpr int stepsOnAxis(int x, int dx, int n) {
@@ -101,12 +102,11 @@ int moveScoreOfPairs(int own, int opp) {
   return weightInt(params[ORDER_WEIGHT_OWN + own] + params[ORDER_WEIGHT_OPP + opp]);
 }
 
-// A point enters (sign 1) or leaves (sign -1) the empty points counted by the totals.
-inline void countPoint(int r, int c, int64_t sign) {
-  WeightTotals& t = engine.totals;
+// A point enters (sign 1) or leaves (sign -1) the empty points counted in the totals `sum`.
+inline void countPoint(int64_t (&sum)[2][TOTAL_LANES], int r, int c, int64_t sign) {
   for (int ci = 0; ci < 2; ++ci) {
-    const int64_t* units = t.units[engine.patterns.pointPair[ci][r][c]];
-    for (int lane = 0; lane < TOTAL_LANES; ++lane) t.sum[ci][lane] += sign * units[lane];
+    const int64_t* units = engine.totals.units[engine.patterns.pointPair[ci][r][c]];
+    for (int lane = 0; lane < TOTAL_LANES; ++lane) sum[ci][lane] += sign * units[lane];
   }
 }
 
@@ -117,7 +117,7 @@ void recountTotals() {
   std::memset(t.sum, 0, sizeof t.sum);
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c)
-      if (engine.patterns.lastBoard[r][c] == 0) countPoint(r, c, 1);
+      if (engine.patterns.lastBoard[r][c] == 0) countPoint(t.sum, r, c, 1);
 }
 
 // The weights of the totals from the settings; the totals are kept only if every weight is a
@@ -412,10 +412,6 @@ void refreshMarkedPoints(Update& u, uint32_t alwaysRefreshed) {
   }
 }
 
-// The update behind updatePatterns. Values are a function of the codes, so a colour none of
-// whose codes changed keeps its values, except where they rest on more than the codes: under
-// Renju the values of +1 (forbidden points), and in a full recomputation (`allValues`), which
-// must not trust values left by another window or rule.
 // A known change: the only cell where the board can differ from the snapshot.
 struct KnownChange {
   bool known;
@@ -424,6 +420,10 @@ struct KnownChange {
 };
 inline constexpr KnownChange UNKNOWN_CHANGE = {false, 0, 0};
 
+// The update behind updatePatterns. Values are a function of the codes, so a colour none of
+// whose codes changed keeps its values, except where they rest on more than the codes: under
+// Renju the values of +1 (forbidden points), and in a full recomputation (`allValues`), which
+// must not trust values left by another window or rule.
 template <class R>
 void refreshPatterns(bool allValues, KnownChange change) {
   const BoardState& b = engine.board;
@@ -457,7 +457,7 @@ void refreshPatterns(bool allValues, KnownChange change) {
     const int lastColumn = change.known ? change.c + 1 : n;
     for (int c = firstColumn; c < lastColumn; ++c)
       if (row[c] != seen[c]) {
-        if (u.totalsKept && (row[c] == 0 || seen[c] == 0)) countPoint(r, c, row[c] == 0 ? 1 : -1);
+        if (u.totalsKept && (row[c] == 0 || seen[c] == 0)) countPoint(u.totals, r, c, row[c] == 0 ? 1 : -1);
         markStone(u.log, r, c, row[c] != 0);
         if (seen[c] != 0) {
           shapeSum[colourIndex(seen[c])] -= ps.shapePenalty[r][c];
@@ -484,8 +484,7 @@ void refreshPatterns(bool allValues, KnownChange change) {
     refreshAroundCell<R>(u, changedCells[0].r, changedCells[0].c);
     if (R::renju)
       for (const int p : recheck.pending) {
-        const int r = p % RECHECK_STRIDE;
-        const int c = p / RECHECK_STRIDE;
+        const auto [r, c] = recheckPoint(p);
         if (r < n && c < n && (u.marks.columns[r] >> c & 1u) == 0 && b.board[boardIndex(r, c)] == 0) {
           u.marks.mark(r, c, VALUES_ONLY);
           storePointValues<R>(u, r, c, R::alwaysRefreshed);
@@ -498,8 +497,7 @@ void refreshPatterns(bool allValues, KnownChange change) {
       markAroundChange(b, changedCells[k].r, changedCells[k].c, R::reach, u.marks);
     if (R::renju)
       for (const int p : recheck.pending) {
-        const int r = p % RECHECK_STRIDE;
-        const int c = p / RECHECK_STRIDE;
+        const auto [r, c] = recheckPoint(p);
         if (r < n && c < n) u.marks.mark(r, c, VALUES_ONLY);
       }
     refreshMarkedPoints<R>(u, allValues ? BOTH_COLOURS : R::alwaysRefreshed);
