@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "openings.h"
+#include "schedule.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -137,6 +140,35 @@ TEST(ArenaSeries, CommandLinesRefused) {
     EXPECT_EQ(arena(c.arguments + " --out " + dir.file("out"), dir, output), 1) << c.arguments;
     EXPECT_NE(output.find(c.why), std::string::npos) << c.arguments << "\n" << output;
   }
+}
+
+// Openings in file order or shuffled, from a start; one key for the eight images of a position.
+TEST(ArenaSeries, OpeningOrderAndSymmetries) {
+  using namespace arena;
+  const OpeningOrder inFile{5, false, 3, 1};
+  std::vector<int> taken;
+  for (int round = 0; round < 7; ++round) taken.push_back(openingFor(inFile, round));
+  EXPECT_EQ(taken, (std::vector<int>{3, 4, 0, 1, 2, 3, 4}));
+  // A shuffle takes every opening once before any twice, the same for the same seed.
+  const OpeningOrder shuffled{50, true, 0, 7};
+  std::vector<int> deck;
+  for (int round = 0; round < 50; ++round) deck.push_back(openingFor(shuffled, round));
+  std::vector<int> sorted = deck;
+  std::sort(sorted.begin(), sorted.end());
+  for (int k = 0; k < 50; ++k) EXPECT_EQ(sorted[static_cast<size_t>(k)], k);
+  EXPECT_NE(deck, sorted);
+  std::vector<int> otherSeed;
+  for (int round = 0; round < 50; ++round) otherSeed.push_back(openingFor({50, true, 0, 8}, round));
+  EXPECT_NE(deck, otherSeed);
+
+  const std::vector<Point> opening = {{7, 7}, {8, 9}, {5, 6}};
+  // Its quarter turn and its mirror image, stones in another order: one key.
+  EXPECT_EQ(symmetryKey(15, opening), symmetryKey(15, {{7, 7}, {5, 8}, {8, 5}}));
+  EXPECT_EQ(symmetryKey(15, opening), symmetryKey(15, {{9, 6}, {6, 9}, {7, 7}}));
+  EXPECT_NE(symmetryKey(15, opening), symmetryKey(15, {{7, 7}, {8, 9}, {5, 7}}));
+  // The same points with the colours exchanged are another position.
+  EXPECT_NE(symmetryKey(15, {{7, 7}, {8, 9}, {5, 6}, {6, 6}}),
+            symmetryKey(15, {{8, 9}, {7, 7}, {6, 6}, {5, 6}}));
 }
 
 }  // namespace

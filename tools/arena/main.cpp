@@ -72,8 +72,8 @@ output, repeat and scale-out:
 openings:
   --make-openings FILE write openings for --size and --rule, balanced by ENGINE's play
   --count N (50) --stones A-B (3-5) --radius R (3) --nodes N (2000) --margin E (60)
-  --play-nodes A,B (2000,4000) --black-range LOW-HIGH (50-50)   the play filter: ENGINE at
-                       A nodes against itself at B, each side black once (2 games); kept when
+  --play-nodes A,B (300,600) --black-range LOW-HIGH (0-50)   the play filter: ENGINE at A
+                       nodes against itself at B, each side black once (2 games); kept when
                        Black scores LOW% to HIGH% (--black-range 0-100: no games)
   --train FILE --train-count N   also write N further openings, none of them a turn or a
                        mirror image of another, to a training set

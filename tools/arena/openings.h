@@ -35,10 +35,11 @@ struct OpeningSearch {
   int margin = 60;         // passes the evaluation filter when |Evaluation| is at most this
   // The play filter: two games of the engine at one node limit against itself at the other,
   // each side black once; kept when Black's share of the points lies within [blackLow,
-  // blackHigh]. A range of 0 to 1 plays no game. The limits on either side of those a match
-  // plays at judge an opening by games close to the match's own, but never by one of them.
-  int64_t playNodes[2] = {2000, 4000};
-  double blackLow = 0.5;
+  // blackHigh]. A range of 0 to 1 plays no game. Black's edge grows with the search, so games
+  // at a few hundred nodes that Black wins half of still favour Black at thousands: the default
+  // range keeps the openings where White won at least one.
+  int64_t playNodes[2] = {300, 600};
+  double blackLow = 0;
   double blackHigh = 0.5;
   int count = 50;
   std::string trainFile;  // further openings for a training set, apart from the first `count`

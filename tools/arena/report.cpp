@@ -99,7 +99,12 @@ std::string runningLine(const ReportSetup& setup, const Standings& standings, in
   const PairingTally& t = standings.tallies[static_cast<size_t>(pairing)];
   std::string s = scoreLine(t.score);
   if (!setup.soak) s += " | " + pentanomialText(t.pairs);
-  if (setup.useSprt) s += format(" | LLR %.2f", matchSprt(setup, standings).llr);
+  if (setup.useSprt) {
+    const SprtState st = matchSprt(setup, standings);
+    char text[80];
+    std::snprintf(text, sizeof text, " | LLR %.2f [%.2f, %.2f]", st.llr, st.lower, st.upper);
+    s += text;
+  }
   if (standings.pairings.size() > 1)
     s = pairingTitle(setup, standings.pairings[static_cast<size_t>(pairing)]) + ": " + s;
   return s;
