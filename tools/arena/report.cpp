@@ -156,7 +156,7 @@ std::string resultLines(const ReportSetup& setup, const Standings& standings) {
   std::snprintf(line, sizeof line, "%-*s", NAME_WIDTH, "");
   s += line;
   for (int c : rank) {
-    std::snprintf(line, sizeof line, " %12.12s", nameOf(setup, c).c_str());
+    std::snprintf(line, sizeof line, " %*.*s", NAME_WIDTH, NAME_WIDTH, nameOf(setup, c).c_str());
     s += line;
   }
   s += "\n";
@@ -174,7 +174,7 @@ std::string resultLines(const ReportSetup& setup, const Standings& standings) {
         else if (pg.first == c && pg.second == r)
           cell = format("%.1f", sc.games() - points) + "/" + std::to_string(sc.games());
       }
-      std::snprintf(line, sizeof line, " %12s", cell.c_str());
+      std::snprintf(line, sizeof line, " %*s", NAME_WIDTH, cell.c_str());
       s += line;
     }
     s += "\n";
