@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -169,6 +170,36 @@ TEST(ArenaSeries, OpeningOrderAndSymmetries) {
   // The same points with the colours exchanged are another position.
   EXPECT_NE(symmetryKey(15, {{7, 7}, {8, 9}, {5, 6}, {6, 6}}),
             symmetryKey(15, {{8, 9}, {7, 7}, {6, 6}, {5, 6}}));
+}
+
+// The shipped opening sets: at least 1000 test openings per rule, legal on their board, and no
+// position twice within a rule's training and test sets together, up to the eight symmetries.
+TEST(ArenaSeries, ShippedOpeningSetsAreLargeLegalAndApart) {
+  using namespace arena;
+  struct Set {
+    const char* name;
+    int size;
+    Rule rule;
+  };
+  const Set sets[] = {{"free-15", 15, Rule::Free}, {"exact-15", 15, Rule::ExactFive},
+                      {"renju-15", 15, Rule::Renju}, {"free-20", 20, Rule::Free}};
+  const std::string dir = std::string(ZEMBRIK_SOURCE_DIR) + "/tools/arena/openings/";
+  for (const Set& set : sets) {
+    std::set<std::string> seen;
+    for (const char* part : {"-test.txt", "-train.txt"}) {
+      std::vector<std::vector<Point>> openings;
+      std::string error;
+      ASSERT_TRUE(readOpenings(dir + set.name + part, openings, error)) << error;
+      if (std::string(part) == "-test.txt") {
+        EXPECT_GE(openings.size(), 1000u) << set.name;
+      }
+      for (const auto& opening : openings) {
+        EXPECT_EQ(openingFault(set.size, set.rule, opening), "") << set.name << part;
+        EXPECT_TRUE(seen.insert(symmetryKey(set.size, opening)).second)
+            << set.name << part << ": " << openingText(opening) << " is there twice";
+      }
+    }
+  }
 }
 
 }  // namespace

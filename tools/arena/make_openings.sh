@@ -7,15 +7,18 @@
 # range sits below even (free-style and exactly five: White won both; Renju, where black's
 # forbidden points cost it more, White won at least one). Two rules at a time, under nice.
 # Usage: tools/arena/make_openings.sh [ENGINE [DIR]] (default build/pbrain-zembrik, the
-# directory of this script's openings/).
+# directory of this script's openings/); every candidate and its figures go to LOGS/SET.log
+# (default openings-logs).
 set -e
 ENGINE=${1:-build/pbrain-zembrik}
 DIR=${2:-$(dirname "$0")/openings}
 ARENA=${ARENA:-$(dirname "$ENGINE")/zembrik-arena}
+LOGS=${LOGS:-openings-logs}
+mkdir -p "$LOGS"
 make_set() {  # NAME SIZE RULE SEED BLACK-RANGE
   nice "$ARENA" --make-openings "$DIR/$1-test.txt" --train "$DIR/$1-train.txt" --count 1000 \
     --train-count 200 --size "$2" --rule "$3" --seed "$4" --nodes 2000 --margin 60 \
-    --play-nodes 300,600 --black-range "$5" "$ENGINE" 2> "$DIR/$1.log"
+    --play-nodes 300,600 --black-range "$5" "$ENGINE" 2> "$LOGS/$1.log"
 }
 (make_set free-15 15 0 1501 0-0; make_set exact-15 15 1 1502 0-0) &
 (make_set renju-15 15 4 1504 0-50; make_set free-20 20 0 1520 0-0) &
