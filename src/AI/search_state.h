@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "AI/trans_table.h"
 #include "board/patterns.h"
 #include "protocol/game_record.h"
 
@@ -28,6 +29,12 @@ struct NBestEntry {
 constexpr int candidateSlot(int r, int c) { return MAX_SIDE * r + c; }
 
 struct SearchState {
+  uint64_t positionHash;  // of the window's stones, kept as moves are made and taken back
+  // Alpha-beta nodes of this search thread for the current move; a helper thread's are those
+  // not yet added to the shared count (StopControl::helperNodes).
+  int64_t nodeCount;
+  bool helper;            // a helper thread's search: it never prints and counts in batches
+  TTEntry probedEntry;    // the copy the last table probe handed out
   int searchPly;
   int maxReachedDepth;
   int nodeLimitHit;
@@ -41,6 +48,10 @@ struct SearchState {
   // never played while a legal point exists. Indexed by point index.
   uint8_t rootForbidden[MAX_POINTS];
   SearchResult rootBest;
+  // Best score and move of the root's current iteration among the moves the root may play
+  // (rootMoveAllowed); {NO_MOVE_SCORE, -1} until one is rated. Bookkeeping only: the search
+  // itself rates every listed move alike.
+  SearchResult rootAllowedBest;
   int iterationCount;
   NBestEntry nbestList[MAX_NBEST];
   // Point index + 1 of the move a child is searched for when the pattern tables differ from the

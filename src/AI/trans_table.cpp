@@ -1,5 +1,6 @@
 #include "AI/trans_table.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -24,12 +25,17 @@ std::atomic<bool> commitRunning{false};
 std::atomic<bool> commitStop{false};
 // The block is committed as a whole (set by the commit thread when it reaches the end).
 std::atomic<bool> commitDone{false};
+// Bytes at the start of the block committed so far; the commit runs from the start up.
+std::atomic<std::size_t> committedBytes{0};
 // Set once the engine asked for its table to be committed ahead: a resized table is, too.
 bool commitWanted = false;
 
 void commitInSteps(LargeBlock block) {
-  for (std::size_t offset = 0; offset < block.size && !commitStop.load(); offset += COMMIT_STEP)
+  yieldProcessorToOthers();
+  for (std::size_t offset = 0; offset < block.size && !commitStop.load(); offset += COMMIT_STEP) {
     if (!commitLargeBlock(block, offset, COMMIT_STEP)) break;
+    committedBytes.store(std::min(offset + COMMIT_STEP, block.size));
+  }
   if (!commitStop.load()) commitDone.store(true);
   commitRunning.store(false);
 }
@@ -37,6 +43,7 @@ void commitInSteps(LargeBlock block) {
 void startCommit() {
   const TransTable& t = engine.table;
   if (t.memory.base == nullptr || commitDone.load() || commitRunning.load()) return;
+  committedBytes.store(0);
   commitRunning.store(true);
   try {
     std::thread(commitInSteps, t.memory).detach();
@@ -52,6 +59,8 @@ void stopCommit() {
   commitStop.store(false);
 }
 
+uint64_t fullBucketMask(const TransTable& t) { return t.memory.size / sizeof(TTBucket) - 1; }
+
 // Largest power of two not above `bytes` (bytes >= 1).
 std::size_t powerOfTwoBelow(std::size_t bytes) {
   std::size_t p = 1;
@@ -61,9 +70,10 @@ std::size_t powerOfTwoBelow(std::size_t bytes) {
 
 }  // namespace
 
-std::size_t tableBytesFor(int64_t maxMemory) {
+std::size_t tableBytesFor(int64_t maxMemory, int threads) {
   if (maxMemory <= 0) return TT_MAX_BYTES;
-  const int64_t room = maxMemory - PROCESS_RESERVE_BYTES;
+  const int64_t room =
+      maxMemory - PROCESS_RESERVE_BYTES - SEARCH_THREAD_RESERVE_BYTES * (std::max(threads, 1) - 1);
   if (room < static_cast<int64_t>(TT_MIN_BYTES)) return TT_MIN_BYTES;
   if (room >= static_cast<int64_t>(TT_MAX_BYTES)) return TT_MAX_BYTES;
   return powerOfTwoBelow(static_cast<std::size_t>(room));
@@ -89,10 +99,25 @@ void resizeTransTable(std::size_t bytes) {
     t.buckets = reserve;
   }
   // 3. A new block is zero-filled: nothing is dirty.
-  t.bucketMask = t.memory.size / sizeof(TTBucket) - 1;
+  t.bucketMask = fullBucketMask(t);
   std::memset(t.dirtyChunk, 0, sizeof t.dirtyChunk);
   // 4. The engine commits its table ahead of the first search: the new one too.
   if (commitWanted) startCommit();
+}
+
+void fitTableToCommit(bool wholeTable) {
+  TransTable& t = engine.table;
+  // 1. A search that must be the same whatever the timing waits for the whole table.
+  if (wholeTable)
+    while (commitRunning.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // 2. No commit under way (done, failed or never asked for): the whole table, as it is.
+  if (!commitRunning.load()) {
+    t.bucketMask = fullBucketMask(t);
+    return;
+  }
+  // 3. Otherwise the largest power of two of buckets that is committed, at least one bucket.
+  const std::size_t bytes = std::max(committedBytes.load(), sizeof(TTBucket));
+  t.bucketMask = std::min<uint64_t>(powerOfTwoBelow(bytes) / sizeof(TTBucket) - 1, fullBucketMask(t));
 }
 
 void commitTransTableAhead() {
@@ -114,7 +139,7 @@ void drawZobristKeys() {
 void clearTransTable() {
   TransTable& t = engine.table;
   constexpr uint64_t CHUNK_BUCKETS = uint64_t{1} << TT_CHUNK_BITS;
-  const uint64_t chunks = (t.bucketMask + 1) / CHUNK_BUCKETS;
+  const uint64_t chunks = (fullBucketMask(t) + 1) / CHUNK_BUCKETS;
   for (uint64_t k = 0; k < chunks; ++k) {
     if (t.dirtyChunk[k] == 0) continue;
     std::memset(&t.buckets[k * CHUNK_BUCKETS], 0, CHUNK_BUCKETS * sizeof(TTBucket));
@@ -123,7 +148,7 @@ void clearTransTable() {
 }
 
 uint64_t computePositionHash() {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   uint64_t hash = 0;
   for (int r = 0; r < n; ++r)
@@ -135,28 +160,35 @@ uint64_t computePositionHash() {
 }
 
 const TTEntry* probeTable() {
-  const uint64_t hash = engine.table.positionHash;
-  const TTBucket& bucket = tableBucket(engine.table, hash);
-  for (const TTEntry& e : bucket.slot)
-    if (e.key == hash) return &e;
+  const uint64_t hash = ctx().search.positionHash;
+  TTBucket& bucket = tableBucket(engine.table, hash);
+  for (TTSlot& slot : bucket.slot) {
+    const uint64_t data = std::atomic_ref<uint64_t>(slot.data).load(std::memory_order_relaxed);
+    const uint64_t check = std::atomic_ref<uint64_t>(slot.check).load(std::memory_order_relaxed);
+    if ((check ^ data) == hash) {
+      TTEntry& copy = ctx().search.probedEntry;
+      copy = unpackEntry(hash, data);
+      return &copy;
+    }
+  }
   return nullptr;
 }
 
 void storeTable(int score, int move, int bound, double depth, int bonus) {
-  const uint64_t hash = engine.table.positionHash;
-  const uint64_t index = hash & engine.table.bucketMask;
+  const uint64_t hash = ctx().search.positionHash;
+  const uint64_t index = hash & engine.table.bucketMask.load(std::memory_order_relaxed);
   TTBucket& bucket = engine.table.buckets[index];
-  engine.table.dirtyChunk[index >> TT_CHUNK_BITS] = 1;
+  std::atomic_ref<uint8_t>(engine.table.dirtyChunk[index >> TT_CHUNK_BITS])
+      .store(1, std::memory_order_relaxed);
   // Slot 0 keeps the deepest or most recent entry; slot 1 takes whatever slot 0 refuses.
   const int priority =
       static_cast<int>(PRIORITY_PER_RECORD_MOVE * engine.game.recordLength + depth);
-  TTEntry& e = (bucket.slot[0].bound != BOUND_EMPTY && bucket.slot[0].priority > priority)
-                   ? bucket.slot[1]
-                   : bucket.slot[0];
-  e.key = hash;
-  e.score = static_cast<int16_t>(score);
-  e.bound = static_cast<uint8_t>(bound);
-  e.depth = static_cast<uint8_t>(static_cast<int>(depth + bonus));
-  e.priority = static_cast<uint16_t>(priority);
-  e.move = static_cast<int16_t>(move);
+  const uint64_t first = std::atomic_ref<uint64_t>(bucket.slot[0].data).load(std::memory_order_relaxed);
+  TTSlot& slot = (dataBound(first) != BOUND_EMPTY && dataPriority(first) > priority)
+                     ? bucket.slot[1]
+                     : bucket.slot[0];
+  const uint64_t data =
+      packEntryData(score, bound, static_cast<int>(depth + bonus), priority, move);
+  std::atomic_ref<uint64_t>(slot.data).store(data, std::memory_order_relaxed);
+  std::atomic_ref<uint64_t>(slot.check).store(hash ^ data, std::memory_order_relaxed);
 }
