@@ -86,6 +86,7 @@ TEST(ArenaStats, PairFiguresWithoutSpread) {
     EXPECT_EQ(sprt(p, tuning).verdict, SprtVerdict::Continue);
   // Game by game, one win reads n/a rather than infinite bounds.
   EXPECT_EQ(scoreLine(Score{1, 0, 0}), "W-L-D 1-0-0, 100.0%, Elo n/a [n/a, n/a]");
+  EXPECT_EQ(scoreLine(Score{0, 0, 2}), "W-L-D 0-0-2, 50.0%, Elo +0.0 [n/a, n/a]");
 }
 
 TEST(ArenaStats, Percentiles) {

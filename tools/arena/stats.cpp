@@ -48,7 +48,10 @@ EloEstimate estimateElo(const Score& score) {
   const double inf = std::numeric_limits<double>::infinity();
   if (score.games() == 0) return {0, -inf, inf};
   const double s = score.fraction();
-  const double margin = Z95 * std::sqrt(perGameVariance(score, s) / score.games());
+  const double variance = perGameVariance(score, s);
+  // Every game the same result: no spread to build an interval on.
+  if (variance <= 0) return {eloOrInfinity(s), notANumber(), notANumber()};
+  const double margin = Z95 * std::sqrt(variance / score.games());
   return {eloOrInfinity(s), eloOrInfinity(s - margin), eloOrInfinity(s + margin)};
 }
 

@@ -32,7 +32,8 @@ struct EloEstimate {
 };
 
 // The Elo estimate with its 95% interval from the trinomial spread of the game results (normal
-// approximation). A score with no games, or all wins or all losses, gives infinite bounds.
+// approximation). No games give infinite bounds, every game the same result NaN bounds (no
+// spread), and a bound beyond all wins or all losses is infinite.
 EloEstimate estimateElo(const Score& score);
 
 struct SprtSetup {
