@@ -156,7 +156,11 @@ export class BoardView {
       g.append(el('rect', {
         x: cx - HINT_SIDE / 2, y: cy - HINT_SIDE / 2, width: HINT_SIDE, height: HINT_SIDE, rx: 5,
       }));
-      g.append(el('text', { x: cx, y: cy + 6, class: 'score' }, view.hintText(h)));
+      // A unit sign is set small, so that the figure stays large on a small board.
+      const [, figure, unit] = /^(.*?)(%?)$/.exec(view.hintText(h));
+      const score = el('text', { x: cx, y: cy + 6, class: 'score' }, figure);
+      if (unit) score.append(el('tspan', { class: 'unit' }, unit));
+      g.append(score);
       this.marks.append(g);
     });
     const shown = new Set();
