@@ -2,6 +2,7 @@
 // server.
 
 import { BoardView } from './board_view.js';
+import { GameClock, clockText } from './clock.js';
 import { EngineLink } from './engine_link.js';
 import {
   UNMEASURED_WIN, afterBestMove, evaluationText, markText, readScore, scoreFor,
@@ -18,9 +19,15 @@ const LOG_LINES = 300;
 // The engine's time for each position of a review.
 const REVIEW_MS = 300;
 const THREAD_CHOICES = [1, 2, 4, 8, 16];
+// The time choice that means a game clock: "clock:<ms per side>".
+const CLOCK_CHOICE = /^clock:(\d+)$/;
+const CLOCK_TICK_MS = 200;
+const MAX_TURN_MS = 3_600_000; // the longest timeout_turn the server passes on
 const $ = (id) => document.getElementById(id);
 
-const DEFAULT_SETTINGS = { size: 15, rule: 0, engine: 'white', timeMs: 1000, threads: 1 };
+// timeMs: the engine's time per move (and for hints in a game on the clock); clockMs: each
+// side's time for the game, 0 for none.
+const DEFAULT_SETTINGS = { size: 15, rule: 0, engine: 'white', timeMs: 1000, clockMs: 0, threads: 1 };
 const DEFAULT_PREFS = { theme: 'system', sounds: false, confirmForbidden: true, numbers: false, showPV: false };
 
 const state = {
@@ -40,6 +47,7 @@ const state = {
   pvs: [], // the engine's variations: { key, moves }, the newest last
   busy: null, // 'move', 'analysis' or 'review' while the engine thinks for the page
   review: null, // { line, scores: Black's view per position, null until analysed }
+  clock: null, // a GameClock when the game is played on the clock
   engineUp: false,
 };
 
@@ -228,9 +236,42 @@ function render() {
   $('hint').disabled = Boolean(state.result) || !idle;
   $('play-now').disabled = Boolean(state.result) || !idle;
   $('review').disabled = state.line.length === 0 || !state.engineUp;
+  renderClocks();
   renderEvaluation();
   renderHintList(toMove);
   renderMoveList();
+}
+
+// ---- The game clock ----
+
+// Whose time runs: the side to move at the live end of a game against the engine.
+function clockSide() {
+  if (!state.clock || state.result || !atLineEnd() || !engineColour() || !state.engineUp) return 0;
+  return colourToMove(state.moves);
+}
+
+function renderClocks() {
+  $('clocks').hidden = !state.clock;
+  if (!state.clock) return;
+  const now = Date.now();
+  state.clock.run(clockSide(), now);
+  for (const colour of [BLACK, WHITE]) {
+    const shown = $(colour === BLACK ? 'clock-black' : 'clock-white');
+    shown.querySelector('.who').textContent = whoIs(colour, engineColour());
+    shown.querySelector('.time').textContent = clockText(state.clock.remaining(colour, now));
+    shown.classList.toggle('running', state.clock.running === colour);
+  }
+}
+
+// A side whose time is up loses; an engine still thinking is stopped and its move dropped.
+function tickClock() {
+  if (!state.clock) return;
+  renderClocks();
+  const side = state.clock.running;
+  if (!side || state.clock.remaining(side, Date.now()) > 0) return;
+  state.ending = { winner: side === BLACK ? WHITE : BLACK, reason: 'time', winLine: [] };
+  if (state.busy === 'move') link.post({ type: 'stop' });
+  settle();
 }
 
 function renderEvaluation() {
@@ -370,7 +411,7 @@ async function ensureConfigured() {
   const answer = await link.request({ type: 'start', size: s.size });
   if (answer !== 'OK') throw new Error(answer);
   link.post({ type: 'info', key: 'rule', value: s.rule });
-  link.post({ type: 'info', key: 'timeout_match', value: 0 });
+  link.post({ type: 'info', key: 'timeout_match', value: s.clockMs });
   link.post({ type: 'info', key: 'static', value: 1 }); // whole board: progress is in board points
   link.post({ type: 'info', key: 'show_detail', value: 1 });
   link.post({ type: 'info', key: 'thread_num', value: s.threads });
@@ -398,8 +439,9 @@ async function takeBackTo(length) {
 // TURN when the engine's record lacks only the last move, BEGIN on an empty board, otherwise
 // the whole position with BOARD. The N-best count and the time are set for this think here,
 // after the engine has its game: a START would not undo them, but a new game sends its own.
-async function think(moves, { nbest = 0, turnMs = moveTimeMs(), stopAtOnce = false } = {}) {
+async function think(moves, { nbest = 0, turnMs = moveTimeMs(), timeLeft = state.settings.clockMs, stopAtOnce = false } = {}) {
   await ensureConfigured();
+  if (timeLeft) link.post({ type: 'info', key: 'time_left', value: Math.max(0, Math.round(timeLeft)) });
   if (engineState.nbest !== nbest) link.post({ type: 'nbest', count: nbest });
   if (engineState.turnMs !== turnMs) link.post({ type: 'info', key: 'timeout_turn', value: turnMs });
   Object.assign(engineState, { nbest, turnMs });
@@ -464,8 +506,15 @@ function fail(error) {
   render();
 }
 
+function gameAsKept() {
+  return {
+    settings: state.settings, line: state.line, ply: state.ply, ending: state.ending,
+    clock: state.clock?.snapshot(Date.now()) ?? null,
+  };
+}
+
 function save() {
-  store.saveCurrent({ settings: state.settings, line: state.line, ply: state.ply, ending: state.ending });
+  store.saveCurrent(gameAsKept());
 }
 
 // Shows the first `ply` moves of the line.
@@ -514,7 +563,9 @@ function engineMove() {
   render();
   const position = state.moves;
   serial(async () => {
-    const report = await think(position);
+    // On the clock the engine gets the time its side has left.
+    const left = state.clock?.remaining(colourToMove(position), Date.now());
+    const report = await think(position, left === undefined ? {} : { turnMs: Math.min(MAX_TURN_MS, Math.max(1, Math.round(left))), timeLeft: left });
     state.busy = null;
     state.best = null;
     const { move } = report;
@@ -523,7 +574,7 @@ function engineMove() {
       throw new Error(`the engine's move ${move.x},${move.y} cannot be played`);
     }
     const score = learn(position, report);
-    if (state.moves !== position) return;
+    if (state.moves !== position || state.result) return;
     if (score !== null) state.evals.set(positionKey([...position, move]), afterBestMove(score));
     addMove(move);
     settle();
@@ -710,11 +761,13 @@ async function onPoint(x, y) {
 }
 
 function readSettings() {
+  const clock = CLOCK_CHOICE.exec($('time').value);
   return {
     size: Number($('size').value),
     rule: Number($('rule').value),
     engine: $('engine-side').value,
-    timeMs: Number($('time').value),
+    timeMs: clock ? DEFAULT_SETTINGS.timeMs : Number($('time').value),
+    clockMs: clock ? Number(clock[1]) : 0,
     threads: Number($('threads').value),
   };
 }
@@ -723,12 +776,12 @@ function showSettings(settings) {
   $('size').value = String(settings.size);
   $('rule').value = String(settings.rule);
   $('engine-side').value = settings.engine;
-  $('time').value = String(settings.timeMs);
+  $('time').value = settings.clockMs ? `clock:${settings.clockMs}` : String(settings.timeMs);
   $('threads').value = String(settings.threads);
 }
 
 function keepCurrentAmongRecent() {
-  store.keepRecent({ settings: state.settings, line: state.line, ply: state.ply, ending: state.ending });
+  store.keepRecent(gameAsKept());
 }
 
 // Starts a game with `game.settings` (the form's when none) on the moves of `game.line`, shown
@@ -747,6 +800,8 @@ async function startGame(game = {}) {
     if (judgeLast(state.line, state.settings)) break;
   }
   state.ending = game.ending ?? null;
+  const { clockMs } = state.settings;
+  state.clock = clockMs ? (game.clock ? new GameClock(game.clock) : GameClock.fresh(clockMs)) : null;
   state.evals.clear();
   state.pvs = [];
   state.review = null;
@@ -900,8 +955,10 @@ function wire() {
     render();
   });
   $('review').addEventListener('click', () => reviewGame());
-  // The time per move and the threads apply from the next think on; the rest needs a new game.
+  // The time per move and the threads apply from the next think on; the rest, a game clock
+  // included, needs a new game.
   $('time').addEventListener('change', () => {
+    if (CLOCK_CHOICE.test($('time').value)) return;
     state.settings.timeMs = Number($('time').value);
     save();
   });
@@ -937,6 +994,7 @@ function wire() {
 }
 
 wire();
+setInterval(tickClock, CLOCK_TICK_MS);
 applyPrefs();
 refreshRecent();
 render();

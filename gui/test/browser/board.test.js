@@ -342,3 +342,23 @@ test('dark colours follow the system, and the preference overrides them', async 
   assert.equal(await page.getAttribute('html', 'data-theme'), 'light');
   assert.deepEqual(pageErrors, []);
 });
+
+test('a game on the clock: both clocks shown, the engine paced by its time left, a fallen flag loses', async (t) => {
+  const { page, pageErrors } = await openBoard(t);
+  await page.clock.install();
+  await page.reload();
+  await settled(page);
+  await newGame(page, { size: 15, rule: 0, engine: 'white', time: 'clock:60000' });
+  assert.equal(await page.isVisible('#clocks'), true);
+  await play(page, 7, 7);
+  assert.equal(await text(page, '#clock-white .who'), 'Zembrik');
+  const engineLeft = await text(page, '#clock-white .time');
+  assert.match(engineLeft, /^0:[45]\d/);
+  assert.match(await page.getAttribute('#clock-black', 'class'), /running/);
+  await page.clock.fastForward(61000);
+  await page.waitForSelector('#status.over');
+  assert.match(await text(page, '#status'), /You ran out of time: Zembrik wins/);
+  assert.equal(await text(page, '#clock-black .time'), '0:00.0');
+  assert.equal(await text(page, '#clock-white .time'), engineLeft);
+  assert.deepEqual(pageErrors, []);
+});
