@@ -16,8 +16,10 @@ import * as store from './store.js';
 
 const HINT_COUNT = 5;
 const LOG_LINES = 300;
-// The engine's time for each position of a review.
+// The engine's time for each position of a review, and for the reply that makes up a hint's
+// variation when the hint's search gave it none.
 const REVIEW_MS = 300;
+const VARIATION_MS = 200;
 const THREAD_CHOICES = [1, 2, 4, 8, 16];
 // The time choice that means a game clock: "clock:<ms per side>".
 const CLOCK_CHOICE = /^clock:(\d+)$/;
@@ -45,7 +47,9 @@ const state = {
   live: null, // { score } of the think under way, from the view of its side to move
   evals: new Map(), // position key -> score from the view of that position's side to move
   pvs: [], // the engine's variations: { key, moves }, the newest last
-  busy: null, // 'move', 'analysis' or 'review' while the engine thinks for the page
+  // 'move' or 'analysis' while the engine thinks where the player sees it, 'background' for a
+  // review or the variations of hints.
+  busy: null,
   review: null, // { line, scores: Black's view per position, null until analysed }
   clock: null, // a GameClock when the game is played on the clock
   engineUp: false,
@@ -63,13 +67,13 @@ const link = new EngineLink(`ws://${location.host}/engine`, {
   line: log,
   progress: onProgress,
   pv: (pv) => {
-    if (state.busy && state.busy !== 'review') {
+    if (shownThink()) {
       state.live = { ...state.live, score: pv.score, pv: pv.moves };
       render();
     }
   },
   won: () => {
-    if (state.busy && state.busy !== 'review') {
+    if (shownThink()) {
       state.live = { score: UNMEASURED_WIN };
       render();
     }
@@ -137,6 +141,11 @@ function viewScore(score, toMove = colourToMove(state.moves)) {
   return scoreFor(score, toMove, viewer());
 }
 
+// A think the player follows: its progress is shown, Stop ends it.
+function shownThink() {
+  return state.busy === 'move' || state.busy === 'analysis';
+}
+
 function enginesTurn() {
   return !state.result && engineColour() === colourToMove(state.moves);
 }
@@ -174,13 +183,13 @@ function keepVariation(position, moves) {
 function shownVariation() {
   if (state.hovered) return state.hints[state.hovered - 1]?.pv ?? [];
   if (!state.prefs.showPV || state.result) return [];
-  if (state.busy && state.busy !== 'review' && state.live?.pv) return state.live.pv;
+  if (shownThink() && state.live?.pv) return state.live.pv;
   return variationHere();
 }
 
 // The evaluation to show: the think under way, else the last one of this position.
 function shownScore() {
-  if (state.busy && state.busy !== 'review' && state.live?.score !== undefined) return state.live.score;
+  if (shownThink() && state.live?.score !== undefined) return state.live.score;
   if (state.result) {
     if (!state.result.winner) return 0;
     return state.result.winner === colourToMove(state.moves) ? UNMEASURED_WIN : -UNMEASURED_WIN;
@@ -205,7 +214,7 @@ function statusText(toMove) {
 
 function render() {
   const toMove = colourToMove(state.moves);
-  const busyPlaying = state.busy === 'move' || state.busy === 'analysis';
+  const busyPlaying = shownThink();
   view.render({
     size: state.settings.size,
     moves: state.moves,
@@ -351,7 +360,7 @@ function log(line) {
 
 // Only the thinks the player asked for are shown, not the ones that bring the engine along.
 function onProgress(p) {
-  if (!state.busy || state.busy === 'review') return;
+  if (!shownThink()) return;
   state.best = { x: p.x, y: p.y };
   state.live = { ...state.live, score: p.score };
   $('p-depth').textContent = String(p.depth);
@@ -362,7 +371,7 @@ function onProgress(p) {
 }
 
 function onSummary(s) {
-  if (!state.busy || state.busy === 'review') return;
+  if (!shownThink()) return;
   const speed = s.speed >= 1000 ? `${Math.round(s.speed / 1000)}k` : String(s.speed);
   // The deepest line counts only the plies past the nominal depth that were reached.
   const depth = s.deepest > s.depth ? `${s.depth}-${s.deepest}` : String(s.depth);
@@ -617,23 +626,51 @@ function analyse() {
       state.best = null;
     }
     render();
+    completeVariations(position, state.hints);
   }).catch(fail);
 }
 
-// Stops what the engine is doing for the page and waits until it is done.
+// Hints whose variation is only their own move (the search's variations follow its best move)
+// get one in the background: the hint, then the engine's reply to it after a short think.
+function completeVariations(position, hints) {
+  const run = backgroundRun;
+  for (const h of hints) {
+    if (h.pv.length > 1) continue;
+    serial(async () => {
+      const after = [...position, { x: h.x, y: h.y }];
+      if (run !== backgroundRun || state.moves !== position || !state.hints.includes(h) || judgeLast(after, state.settings)) return;
+      state.busy = 'background';
+      try {
+        const report = await think(after, { turnMs: VARIATION_MS });
+        await takeBackTo(after.length);
+        learn(after, report);
+        h.pv = [after[after.length - 1], ...(report.pvs[report.pvs.length - 1]?.moves ?? [report.move])];
+      } finally {
+        state.busy = null;
+      }
+      render();
+    }).catch(fail);
+  }
+}
+
+// Stops what the engine is doing for the page, drops the work in the background, and waits
+// until the engine is free.
 async function interrupt() {
-  if (state.busy && state.busy !== 'review') link.post({ type: 'stop' });
+  stopBackground();
+  if (shownThink()) link.post({ type: 'stop' });
   await serial(() => {});
 }
 
 // ---- Review ----
 
-let reviewRun = 0;
+// Work in the background (a review, the variations of hints) belongs to a run; a new run
+// drops what is left of the old one.
+let backgroundRun = 0;
 
 // Black's view of a position of the reviewed line: the game's result where it is over, else
 // the engine's evaluation after a short think.
 async function reviewPosition(line, ply, run) {
-  if (run !== reviewRun) return;
+  if (run !== backgroundRun) return;
   const position = line.slice(0, ply);
   const over = ply === line.length && state.ending && state.line === line
     ? state.ending : judgeLast(position, state.settings);
@@ -641,7 +678,7 @@ async function reviewPosition(line, ply, run) {
   if (over) {
     score = over.winner ? (over.winner === BLACK ? UNMEASURED_WIN : -UNMEASURED_WIN) : 0;
   } else {
-    state.busy = 'review';
+    state.busy = 'background';
     try {
       const report = await think(position, { turnMs: REVIEW_MS });
       await takeBackTo(position.length);
@@ -651,16 +688,16 @@ async function reviewPosition(line, ply, run) {
       state.busy = null;
     }
   }
-  if (run === reviewRun && state.review?.line === line) state.review.scores[ply] = score;
+  if (run === backgroundRun && state.review?.line === line) state.review.scores[ply] = score;
   render();
 }
 
 async function reviewGame() {
   const line = state.line;
-  const run = ++reviewRun;
+  const run = ++backgroundRun;
   state.review = { line, scores: new Array(line.length + 1).fill(null) };
   render();
-  for (let ply = 0; ply <= line.length && run === reviewRun; ++ply) {
+  for (let ply = 0; ply <= line.length && run === backgroundRun; ++ply) {
     try {
       await serial(() => reviewPosition(line, ply, run));
     } catch (error) {
@@ -670,22 +707,23 @@ async function reviewGame() {
   }
 }
 
-function stopReview() {
-  reviewRun += 1;
+function stopBackground() {
+  backgroundRun += 1;
   if (state.review?.scores.includes(null)) state.review = null;
 }
 
 // ---- Moving through the game ----
 
-// Shows the position after `ply` moves of the line. The engine does not move there by itself;
-// Engine move or a move of the player's goes on from it.
+// Shows the position after `ply` moves of the line. The engine moves by itself only at the end
+// of the line (a game it had not answered yet); before it, Engine move or a move of the
+// player's goes on from the position shown.
 function goTo(ply) {
   const target = Math.max(0, Math.min(state.line.length, ply));
   if (target === state.ply || state.busy === 'move') return;
   if (state.busy === 'analysis') link.post({ type: 'stop' });
   setPosition(target);
   clearProgress();
-  settle({ engineMayMove: false });
+  settle({ engineMayMove: atLineEnd() });
 }
 
 // Back to the player's previous turn against the engine (one move on an analysis board).
@@ -736,6 +774,7 @@ function playSound() {
 function confirmForbidden(point) {
   const dialog = $('forbidden-dialog');
   $('forbidden-point').textContent = pointName(point, state.settings.size);
+  dialog.returnValue = ''; // Escape leaves it as it is
   dialog.showModal();
   return new Promise((resolve) => {
     dialog.addEventListener('close', () => resolve(dialog.returnValue === 'play'), { once: true });
@@ -751,7 +790,7 @@ async function onPoint(x, y) {
   const position = state.moves;
   await interrupt();
   if (state.moves !== position || state.result) return;
-  stopReview();
+  stopBackground();
   addMove({ x, y });
   state.forbidden = [];
   if (forbidden) {
@@ -789,7 +828,7 @@ function keepCurrentAmongRecent() {
 // under Renju a move of Black's on a forbidden point ends it too.
 async function startGame(game = {}) {
   await interrupt();
-  stopReview();
+  stopBackground();
   keepCurrentAmongRecent();
   state.settings = { ...DEFAULT_SETTINGS, ...(game.settings ?? readSettings()) };
   showSettings(state.settings);
@@ -946,11 +985,11 @@ function wire() {
       state.settings.engine = colourToMove(state.moves) === BLACK ? 'black' : 'white';
       $('engine-side').value = state.settings.engine;
     }
-    stopReview();
+    stopBackground();
     engineMove();
   });
   $('stop').addEventListener('click', () => {
-    stopReview();
+    stopBackground();
     link.post({ type: 'stop' });
     render();
   });

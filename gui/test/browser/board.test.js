@@ -104,9 +104,13 @@ test('take back and redo, progress, a stopped hint and the variation on the boar
   await pv.waitFor();
   assert.deepEqual([await pv.getAttribute('data-x'), await pv.getAttribute('data-y')],
     [await hints.first().getAttribute('data-x'), await hints.first().getAttribute('data-y')]);
-  await page.check('#numbers');
-  await screenshot(page, 'midgame.png');
+  // With the toggle on, the best hint's variation stays on the board.
   await page.mouse.move(0, 0);
+  await page.check('#numbers');
+  await page.check('#show-pv');
+  assert.ok((await page.locator('.pv-stone').count()) >= 2);
+  await screenshot(page, 'midgame.png');
+  await page.uncheck('#show-pv');
   // The engine still has the game as the page shows it: its next move lands on a free point.
   const free = await page.locator('.spot:not(.occupied)').first();
   await free.locator('.target').click();
