@@ -4,14 +4,16 @@
 import { BoardView } from './board_view.js';
 import { GameClock, clockText } from './clock.js';
 import { EngineLink } from './engine_link.js';
+import { EngineSession } from './engine_session.js';
 import {
   UNMEASURED_WIN, afterBestMove, evaluationText, markText, readScore, scoreFor,
 } from './evaluation.js';
 import { judgeLast, resultMood, resultText, sgfResult, whoIs } from './outcome.js';
-import { SESSION_LIMIT_CLOSE, parseForbid } from './protocol.js';
+import { SESSION_LIMIT_CLOSE } from './protocol.js';
 import { parseMoveList, parseSGF, pointName, toMoveList, toSGF } from './record.js';
+import { MoveList } from './move_list.js';
 import { ReviewGraph, worstMoves } from './review.js';
-import { BLACK, RENJU, RULE_NAMES, WHITE, colourToMove } from './rules.js';
+import { BLACK, RENJU, RULE_NAMES, WHITE, colourToMove, sameMove } from './rules.js';
 import * as store from './store.js';
 
 const HINT_COUNT = 5;
@@ -55,14 +57,13 @@ const state = {
   engineUp: false,
 };
 
-// What the engine process has been told: reset whenever it starts again or gets a new game.
-const engineState = { configured: false, moves: [], nbest: 0, turnMs: 0 };
 
 const view = new BoardView($('board'), (x, y) => onPoint(x, y), (rank) => {
   state.hovered = rank;
   render();
 });
 const graph = new ReviewGraph($('review-graph'), (ply) => goTo(ply));
+const moveList = new MoveList($('move-list'), (ply) => goTo(ply));
 const link = new EngineLink(`ws://${location.host}/engine`, {
   line: log,
   progress: onProgress,
@@ -89,6 +90,8 @@ const link = new EngineLink(`ws://${location.host}/engine`, {
   },
 });
 
+const engine = new EngineSession(link);
+
 // Engine work runs one piece at a time, in the order asked. The body says whether any is
 // pending ("working") or not ("idle").
 let chain = Promise.resolve();
@@ -105,16 +108,6 @@ function serial(work) {
 }
 
 // ---- Positions and viewpoints ----
-
-function sameMove(a, b) {
-  return a.x === b.x && a.y === b.y;
-}
-
-function commonPrefix(a, b) {
-  let k = 0;
-  while (k < a.length && k < b.length && sameMove(a[k], b[k])) ++k;
-  return k;
-}
 
 function positionKey(moves) {
   return moves.map((m) => `${m.x},${m.y}`).join(' ');
@@ -319,34 +312,10 @@ function renderHintList(toMove) {
   });
 }
 
-let moveListShown = '';
 function renderMoveList() {
   const review = state.review?.line === state.line ? state.review : null;
   const worst = review ? worstMoves(review.scores) : [];
-  const signature = `${positionKey(state.line)}|${state.ply}|${worst.map((w) => w.ply).join(',')}|${state.settings.size}`;
-  if (signature !== moveListShown) {
-    moveListShown = signature;
-    const list = $('move-list');
-    list.replaceChildren();
-    state.line.forEach((m, i) => {
-      const item = document.createElement('li');
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.dataset.ply = String(i + 1);
-      button.textContent = pointName(m, state.settings.size);
-      button.className = i % 2 === 0 ? 'black' : 'white';
-      if (i + 1 === state.ply) button.classList.add('current');
-      if (i + 1 > state.ply) button.classList.add('ahead');
-      if (worst.some((w) => w.ply === i + 1)) {
-        button.classList.add('mistake');
-        button.title = 'One of the moves that lost the most';
-      }
-      button.addEventListener('click', () => goTo(i + 1));
-      item.append(button);
-      list.append(item);
-    });
-    list.querySelector('.current')?.scrollIntoView({ block: 'nearest' });
-  }
+  moveList.render(state.line, state.ply, state.settings.size, worst.map((w) => w.ply));
   $('review-box').hidden = !review;
   if (review) graph.render(review.scores, state.ply, worst);
 }
@@ -397,7 +366,7 @@ function onEngineState(message) {
     return;
   }
   state.engineUp = false;
-  engineState.configured = false;
+  engine.reset(state.settings);
   state.busy = null;
   state.best = null;
   state.review = null;
@@ -407,64 +376,19 @@ function onEngineState(message) {
   render();
 }
 
-// ---- The engine's copy of the game ----
+// ---- The engine's thinks ----
 
-function moveTimeMs() {
-  return state.settings.timeMs;
+// A think with the game's time settings unless `options` says otherwise.
+function withTime(options) {
+  return { turnMs: state.settings.timeMs, timeLeft: state.settings.clockMs, ...options };
 }
 
-async function ensureConfigured() {
-  if (engineState.configured) return;
-  const s = state.settings;
-  // START first: it resets the exactly-five rule.
-  const answer = await link.request({ type: 'start', size: s.size });
-  if (answer !== 'OK') throw new Error(answer);
-  link.post({ type: 'info', key: 'rule', value: s.rule });
-  link.post({ type: 'info', key: 'timeout_match', value: s.clockMs });
-  link.post({ type: 'info', key: 'static', value: 1 }); // whole board: progress is in board points
-  link.post({ type: 'info', key: 'show_detail', value: 1 });
-  link.post({ type: 'info', key: 'thread_num', value: s.threads });
-  link.post({ type: 'nbest', count: 0 });
-  Object.assign(engineState, { configured: true, moves: [], nbest: 0, turnMs: 0 });
+function think(moves, options = {}) {
+  return engine.think(moves, withTime(options));
 }
 
-// The whole position for BOARD: colour 1 marks the stones of the side to move, which the
-// engine then plays.
-function boardStones(moves) {
-  const toMove = colourToMove(moves);
-  return moves.map((m, i) => [m.x, m.y, (i % 2 === 0 ? BLACK : WHITE) === toMove ? 1 : 2]);
-}
-
-async function takeBackTo(length) {
-  while (engineState.moves.length > length) {
-    const m = engineState.moves[engineState.moves.length - 1];
-    const answer = await link.request({ type: 'takeback', x: m.x, y: m.y });
-    if (answer !== 'OK') throw new Error(answer);
-    engineState.moves.pop();
-  }
-}
-
-// Has the engine think as the side to move of `moves`; returns its report (see EngineLink).
-// TURN when the engine's record lacks only the last move, BEGIN on an empty board, otherwise
-// the whole position with BOARD. The N-best count and the time are set for this think here,
-// after the engine has its game: a START would not undo them, but a new game sends its own.
-async function think(moves, { nbest = 0, turnMs = moveTimeMs(), timeLeft = state.settings.clockMs, stopAtOnce = false } = {}) {
-  await ensureConfigured();
-  if (timeLeft) link.post({ type: 'info', key: 'time_left', value: Math.max(0, Math.round(timeLeft)) });
-  if (engineState.nbest !== nbest) link.post({ type: 'nbest', count: nbest });
-  if (engineState.turnMs !== turnMs) link.post({ type: 'info', key: 'timeout_turn', value: turnMs });
-  Object.assign(engineState, { nbest, turnMs });
-  await takeBackTo(commonPrefix(engineState.moves, moves));
-  const known = engineState.moves.length;
-  let message;
-  if (moves.length === 0) message = { type: 'begin' };
-  else if (known === moves.length - 1) message = { type: 'turn', ...moves[known] };
-  else message = { type: 'board', stones: boardStones(moves) };
-  const pendingReply = link.request(message, { think: true });
-  if (stopAtOnce) link.post({ type: 'stop' });
-  const report = await pendingReply;
-  engineState.moves = [...moves, report.move];
-  return report;
+function thinkAndTakeBack(moves, options = {}) {
+  return engine.thinkAndTakeBack(moves, withTime(options));
 }
 
 // The score a think settled on, from the view of its side to move, or null: a win by fours, else
@@ -483,26 +407,11 @@ function learn(position, report) {
   return score;
 }
 
-// Brings the engine's record to `moves` without a real think: a think on the position that is
-// stopped at once, and its move taken back.
-async function syncEngine(moves) {
-  await ensureConfigured();
-  await takeBackTo(commonPrefix(engineState.moves, moves));
-  if (engineState.moves.length === moves.length) return;
-  await think(moves, { stopAtOnce: true });
-  await takeBackTo(moves.length);
-}
-
-async function forbiddenPoints(moves) {
-  await syncEngine(moves);
-  return parseForbid(await link.request({ type: 'forbid' })) ?? [];
-}
-
 async function refreshForbidden() {
   state.forbidden = [];
   if (state.settings.rule !== RENJU || state.result) return;
   const position = state.moves;
-  const points = await forbiddenPoints(position);
+  const points = await engine.forbiddenPoints(position, state.settings.timeMs);
   if (state.moves === position) state.forbidden = points;
 }
 
@@ -617,8 +526,7 @@ function analyse() {
     clearProgress();
     render();
     try {
-      const report = await think(position, { nbest: HINT_COUNT });
-      await takeBackTo(position.length);
+      const report = await thinkAndTakeBack(position, { nbest: HINT_COUNT });
       learn(position, report);
       if (state.moves === position) state.hints = hintsOf(report);
     } finally {
@@ -641,8 +549,7 @@ function completeVariations(position, hints) {
       if (run !== backgroundRun || state.moves !== position || !state.hints.includes(h) || judgeLast(after, state.settings)) return;
       state.busy = 'background';
       try {
-        const report = await think(after, { turnMs: VARIATION_MS });
-        await takeBackTo(after.length);
+        const report = await thinkAndTakeBack(after, { turnMs: VARIATION_MS });
         learn(after, report);
         h.pv = [after[after.length - 1], ...(report.pvs[report.pvs.length - 1]?.moves ?? [report.move])];
       } finally {
@@ -680,8 +587,7 @@ async function reviewPosition(line, ply, run) {
   } else {
     state.busy = 'background';
     try {
-      const report = await think(position, { turnMs: REVIEW_MS });
-      await takeBackTo(position.length);
+      const report = await thinkAndTakeBack(position, { turnMs: REVIEW_MS });
       const found = learn(position, report) ?? 0;
       score = scoreFor(found, colourToMove(position), BLACK);
     } finally {
@@ -832,7 +738,7 @@ async function startGame(game = {}) {
   keepCurrentAmongRecent();
   state.settings = { ...DEFAULT_SETTINGS, ...(game.settings ?? readSettings()) };
   showSettings(state.settings);
-  engineState.configured = false;
+  engine.reset(state.settings);
   state.line = [];
   for (const m of game.line ?? []) {
     state.line.push(m);
@@ -846,7 +752,6 @@ async function startGame(game = {}) {
   state.review = null;
   setPosition(Math.min(game.ply ?? state.line.length, state.line.length));
   clearProgress();
-  moveListShown = '';
   if (game.checkForbidden && state.settings.rule === RENJU && state.engineUp) {
     render();
     await serial(() => cutAtForbidden(game.setup ?? 0)).catch(fail);
@@ -861,7 +766,7 @@ async function startGame(game = {}) {
 async function cutAtForbidden(setup) {
   const line = state.line;
   for (let i = setup + (setup % 2); i < line.length; i += 2) {
-    const points = await forbiddenPoints(line.slice(0, i));
+    const points = await engine.forbiddenPoints(line.slice(0, i), state.settings.timeMs);
     if (points.some((p) => sameMove(p, line[i]))) {
       state.line = line.slice(0, i + 1);
       state.ending = { winner: WHITE, reason: 'forbidden', point: line[i], winLine: [] };
@@ -937,7 +842,7 @@ function refreshRecent() {
 
 function restartEngine() {
   $('engine-down').hidden = true;
-  engineState.configured = false;
+  engine.reset(state.settings);
   link.post({ type: 'restart-engine' });
   state.engineUp = true;
   settle();
@@ -1004,9 +909,7 @@ function wire() {
   $('threads').addEventListener('change', () => {
     state.settings.threads = Number($('threads').value);
     save();
-    serial(() => {
-      if (engineState.configured) link.post({ type: 'info', key: 'thread_num', value: state.settings.threads });
-    }).catch(fail);
+    serial(() => engine.setThreads(state.settings.threads)).catch(fail);
   });
   $('analyse').addEventListener('change', () => {
     if ($('analyse').checked && !state.busy) analyse();
