@@ -6,7 +6,7 @@ import { GameClock, clockText } from './clock.js';
 import { EngineLink } from './engine_link.js';
 import { EngineSession } from './engine_session.js';
 import {
-  UNMEASURED_WIN, afterBestMove, evaluationText, markText, readScore, scoreFor,
+  UNMEASURED_WIN, WIN_SCORE, afterBestMove, evaluationText, markText, readScore, scoreFor,
 } from './evaluation.js';
 import { judgeLast, resultMood, resultText, sgfResult, whoIs } from './outcome.js';
 import { SESSION_LIMIT_CLOSE } from './protocol.js';
@@ -23,6 +23,7 @@ const LOG_LINES = 300;
 const REVIEW_MS = 300;
 const VARIATION_MS = 200;
 const THREAD_CHOICES = [1, 2, 4, 8, 16];
+const KEPT_VARIATIONS = 50;
 // The time choice that means a game clock: "clock:<ms per side>".
 const CLOCK_CHOICE = /^clock:(\d+)$/;
 const CLOCK_TICK_MS = 200;
@@ -40,15 +41,15 @@ const state = {
   line: [], // every move of the game, those stepped back over included (they can be redone)
   ply: 0, // how many of them are on the board
   moves: [], // the position shown: the first `ply` moves of the line
-  ending: null, // a result the stones cannot show (a forbidden point), at the end of the line
+  ending: null, // a result the stones cannot show (a forbidden point, time), at the line's end
   result: null, // { winner, reason, winLine, point }
   forbidden: [],
   hints: [], // { x, y, score, depth, pv }
   hovered: null, // the rank of the hint under the pointer
   best: null, // the engine's current best move while it thinks
-  live: null, // { score } of the think under way, from the view of its side to move
+  live: null, // { score, pv } of the think under way, from the view of its side to move
   evals: new Map(), // position key -> score from the view of that position's side to move
-  pvs: [], // the engine's variations: { key, moves }, the newest last
+  pvs: [], // the engine's variations: { key, length, moves } from a position, the newest last
   // 'move' or 'analysis' while the engine thinks where the player sees it, 'background' for a
   // review or the variations of hints.
   busy: null,
@@ -56,7 +57,6 @@ const state = {
   clock: null, // a GameClock when the game is played on the clock
   engineUp: false,
 };
-
 
 const view = new BoardView($('board'), (x, y) => onPoint(x, y), (rank) => {
   state.hovered = rank;
@@ -169,7 +169,7 @@ function variationHere() {
 function keepVariation(position, moves) {
   if (!moves?.length) return;
   state.pvs.push({ key: positionKey(position), length: position.length, moves });
-  if (state.pvs.length > 50) state.pvs.shift();
+  if (state.pvs.length > KEPT_VARIATIONS) state.pvs.shift();
 }
 
 // The variation on the board: a hovered hint's, else the live or last one when the toggle is on.
@@ -246,10 +246,12 @@ function render() {
 
 // ---- The game clock ----
 
-// Whose time runs: the side to move at the live end of a game against the engine.
+// Whose time runs: the side to move at the end of the line in a game against the engine that
+// is not over, whatever position is shown.
 function clockSide() {
-  if (!state.clock || state.result || !atLineEnd() || !engineColour() || !state.engineUp) return 0;
-  return colourToMove(state.moves);
+  if (!state.clock || !engineColour() || !state.engineUp) return 0;
+  if (state.ending || judgeLast(state.line, state.settings)) return 0;
+  return colourToMove(state.line);
 }
 
 function renderClocks() {
@@ -273,6 +275,7 @@ function tickClock() {
   if (!side || state.clock.remaining(side, Date.now()) > 0) return;
   state.ending = { winner: side === BLACK ? WHITE : BLACK, reason: 'time', winLine: [] };
   if (state.busy === 'move') link.post({ type: 'stop' });
+  if (!atLineEnd()) setPosition(state.line.length);
   settle();
 }
 
@@ -292,14 +295,19 @@ function renderEvaluation() {
   bar.style.setProperty('--black', `${(black * 100).toFixed(1)}%`);
   bar.dataset.known = 'yes';
   $('p-eval').textContent = evaluationText(mine);
-  const raw = Math.abs(mine) > 20000 ? '' : ` (engine score ${mine > 0 ? '+' : ''}${mine})`;
+  const raw = Math.abs(mine) > WIN_SCORE ? '' : ` (engine score ${mine > 0 ? '+' : ''}${mine})`;
   const { decided } = readScore(mine);
   $('eval-text').textContent = decided
     ? `${viewerName()}: ${evaluationText(mine)}${raw}`
     : `${viewerName()}: ${evaluationText(mine)} to win${raw}`;
 }
 
+let hintListShown = null;
 function renderHintList(toMove) {
+  // Rebuilt only when it changes, so that the item under the pointer stays.
+  const signature = JSON.stringify([state.hints, toMove, state.settings]);
+  if (signature === hintListShown) return;
+  hintListShown = signature;
   const list = $('hint-list');
   list.replaceChildren();
   state.hints.forEach((h, i) => {
