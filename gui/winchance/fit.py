@@ -6,6 +6,8 @@ result) and each engine's dialogue log (the summary line of every move it made, 
 Evaluation the search settled on, from the view of the side that moved). Every undecided
 evaluation is paired with the game's result for that side: 1 for a win, 0 for a loss, 1/2 for a
 draw. The scale s of P(win) = 1 / (1 + exp(-score / s)) is then chosen by maximum likelihood.
+The engine against itself at a node limit plays an opening the same way with either colour
+swap, so a game whose moves were already seen is counted once.
 
 Prints the fit, with a table of observed against predicted results by score band, which
 fit.txt keeps. Usage: gui/winchance/fit.py DIR [DIR ...]
@@ -19,6 +21,7 @@ import sys
 DECIDED_SCORE = 15000
 SUMMARY = re.compile(r"^< MESSAGE Nodes=\d+, .*Evaluation=(-?\d+)")
 RESULT = re.compile(r"RE\[([BW]\+|0)")
+MOVE = re.compile(r";\s*[BW]\[([a-t]{2})\]")
 LOG_NAME = re.compile(r"^(game-\d+)-(black|white)-.*\.log$")
 BANDS = [-1000, -400, -200, -100, -50, -20, 20, 50, 100, 200, 400, 1000]
 # The search interval of the scale and the golden-section steps that narrow it.
@@ -26,14 +29,18 @@ SCALE_RANGE = (5.0, 5000.0)
 STEPS = 80
 
 
-def samples(directory):
-    """(score, outcome) pairs of one output directory, and its number of games."""
+def samples(directory, seen):
+    """(score, outcome) pairs of the games of one output directory not in `seen` (the move
+    sequences met so far, which it extends), and their number."""
     pairs = []
     games = 0
     for sgf in sorted(directory.glob("game-*.sgf")):
-        found = RESULT.search(sgf.read_text())
-        if not found:
+        record = sgf.read_text()
+        found = RESULT.search(record)
+        moves = tuple(MOVE.findall(record))
+        if not found or moves in seen:
             continue
+        seen.add(moves)
         games += 1
         winner = {"B+": "black", "W+": "white", "0": None}[found.group(1)]
         for log in directory.glob(f"{sgf.stem}-*.log"):
@@ -72,15 +79,16 @@ def best_scale(pairs):
 def main(directories):
     pairs = []
     games = 0
+    seen = set()
     for name in directories:
-        found, count = samples(pathlib.Path(name))
+        found, count = samples(pathlib.Path(name), seen)
         pairs += found
         games += count
     if not pairs:
         sys.exit("no evaluations found")
     scale = best_scale(pairs)
-    print(f"games {games}, evaluations {len(pairs)} (decided scores left out)")
-    print(f"fit: P(win) = 1 / (1 + exp(-score / {scale:.0f}))")
+    print(f"distinct games {games}, evaluations {len(pairs)} (decided scores left out)")
+    print(f"fit: P(win) = 1 / (1 + exp(-score / {scale:.1f}))")
     print("score band        positions  observed  predicted")
     edges = [-math.inf] + BANDS + [math.inf]
     for low, high in zip(edges, edges[1:]):

@@ -2,7 +2,7 @@
 # Plays the engine against itself from the balanced openings of free-style and Renju, keeping
 # every game's record and the engine's dialogue for fit.py. A node limit, not a time limit, sizes
 # every search, so that a busy machine plays the same games. Run from the top of the tree after
-# building build/zembrik-arena and build/pbrain-zembrik; takes about 20 minutes on a quiet machine.
+# building build/zembrik-arena and build/pbrain-zembrik; takes about 40 minutes.
 # Usage: gui/winchance/selfplay.sh [OUT_DIR]
 set -euo pipefail
 out="${1:-build/winchance}"

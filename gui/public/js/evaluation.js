@@ -14,7 +14,7 @@ import { BLACK, WHITE } from './rules.js';
 export const WIN_SCORE = 20000;
 export const DECIDED_SCORE = 15000;
 // The fitted scale of the win-chance curve (tools/winchance/fit.py writes it).
-export const WIN_CHANCE_SCALE = 15;
+export const WIN_CHANCE_SCALE = 14.7;
 
 // The score turned round to `viewer`'s side (BLACK or WHITE), given whose move it was.
 export function scoreFor(score, toMove, viewer) {
