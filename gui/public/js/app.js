@@ -657,7 +657,7 @@ function redo() {
 }
 
 function onKey(event) {
-  if (event.target.closest?.('input, textarea, select') || event.altKey || event.ctrlKey || event.metaKey) return;
+  if (event.target.closest?.('input, textarea, select, dialog') || event.altKey || event.ctrlKey || event.metaKey) return;
   const steps = { ArrowLeft: state.ply - 1, ArrowRight: state.ply + 1, Home: 0, End: state.line.length };
   if (!(event.key in steps)) return;
   event.preventDefault();
@@ -666,6 +666,9 @@ function onKey(event) {
 
 // ---- Playing ----
 
+// A stone's sound: a short tone that fades out.
+const STONE_SOUND = { pitchHz: 660, volume: 0.15, fadedTo: 0.001, seconds: 0.12 };
+
 let audio = null;
 function playSound() {
   if (!state.prefs.sounds) return;
@@ -673,12 +676,13 @@ function playSound() {
     audio ??= new AudioContext();
     const tone = audio.createOscillator();
     const gain = audio.createGain();
-    tone.frequency.value = 660;
-    gain.gain.setValueAtTime(0.15, audio.currentTime);
-    gain.gain.exponentialRampToValueAtTime(0.001, audio.currentTime + 0.12);
+    const end = audio.currentTime + STONE_SOUND.seconds;
+    tone.frequency.value = STONE_SOUND.pitchHz;
+    gain.gain.setValueAtTime(STONE_SOUND.volume, audio.currentTime);
+    gain.gain.exponentialRampToValueAtTime(STONE_SOUND.fadedTo, end);
     tone.connect(gain).connect(audio.destination);
     tone.start();
-    tone.stop(audio.currentTime + 0.12);
+    tone.stop(end);
   } catch {
     // No sound where the browser has none.
   }
@@ -704,7 +708,6 @@ async function onPoint(x, y) {
   const position = state.moves;
   await interrupt();
   if (state.moves !== position || state.result) return;
-  stopBackground();
   addMove({ x, y });
   state.forbidden = [];
   if (forbidden) {
@@ -742,7 +745,6 @@ function keepCurrentAmongRecent() {
 // under Renju a move of Black's on a forbidden point ends it too.
 async function startGame(game = {}) {
   await interrupt();
-  stopBackground();
   keepCurrentAmongRecent();
   state.settings = { ...DEFAULT_SETTINGS, ...(game.settings ?? readSettings()) };
   showSettings(state.settings);
