@@ -536,7 +536,11 @@ function analyse() {
     try {
       const report = await thinkAndTakeBack(position, { nbest: HINT_COUNT });
       learn(position, report);
-      if (state.moves === position) state.hints = hintsOf(report);
+      // The position's evaluation is its best hint's: a stopped search may have settled on
+      // another move, at a score the list does not show.
+      const hints = hintsOf(report);
+      state.evals.set(positionKey(position), hints[0].score);
+      if (state.moves === position) state.hints = hints;
     } finally {
       state.busy = null;
       state.best = null;

@@ -107,7 +107,7 @@ export class BoardView {
 
   // view: { size, moves, toMove, showNumbers, forbidden, hints, hintText(hint), best, pv,
   // winLine, accepting }. pv: the moves of a variation from the position shown, its first by
-  // the side to move.
+  // the side to move; its stones carry the numbers the moves would have in the game.
   render(view) {
     if (view.size !== this.size) this.layout(view.size);
     const size = view.size;
@@ -145,11 +145,23 @@ export class BoardView {
       g.append(el('path', { d: `M${cx - d},${cy - d}L${cx + d},${cy + d}M${cx + d},${cy - d}L${cx - d},${cy + d}` }));
       this.marks.append(g);
     }
-    // Hints are square tiles carrying their evaluation, unlike the round stones and numbers.
+    // A variation's stones, each on the first of its points that is free, numbered by the move
+    // of the game each would be.
+    const variation = [];
+    const inVariation = new Set();
+    (view.pv ?? []).forEach((m, i) => {
+      const key = m.y * size + m.x;
+      if (occupied.has(key) || inVariation.has(key) || m.x >= size || m.y >= size) return;
+      inVariation.add(key);
+      variation.push({ ...m, i });
+    });
+    // Hints are square tiles carrying their evaluation, unlike the round stones and numbers; a
+    // variation's stone covers the tile of its point.
     this.hintAt.clear();
     view.hints.forEach((h, rank) => {
       if (occupied.has(h.y * size + h.x)) return;
       this.hintAt.set(`${h.x},${h.y}`, rank + 1);
+      if (inVariation.has(h.y * size + h.x)) return;
       const cx = this.at(h.x);
       const cy = this.at(h.y);
       const g = el('g', { class: `hint${rank === 0 ? ' top' : ''}`, 'data-rank': rank + 1, 'data-x': h.x, 'data-y': h.y });
@@ -163,18 +175,13 @@ export class BoardView {
       g.append(score);
       this.marks.append(g);
     });
-    const shown = new Set();
-    (view.pv ?? []).forEach((m, i) => {
-      const key = m.y * size + m.x;
-      if (occupied.has(key) || shown.has(key) || m.x >= size || m.y >= size) return;
-      shown.add(key);
-      const black = (i % 2 === 0) === (view.toMove === BLACK);
-      const colour = black ? 'black' : 'white';
-      const g = el('g', { class: `pv-stone ${colour}`, 'data-n': i + 1, 'data-x': m.x, 'data-y': m.y });
+    for (const m of variation) {
+      const black = (m.i % 2 === 0) === (view.toMove === BLACK);
+      const g = el('g', { class: `pv-stone ${black ? 'black' : 'white'}`, 'data-n': m.i + 1, 'data-x': m.x, 'data-y': m.y });
       g.append(el('circle', { cx: this.at(m.x), cy: this.at(m.y), r }));
-      g.append(el('text', { x: this.at(m.x), y: this.at(m.y) + 6 }, String(i + 1)));
+      g.append(el('text', { x: this.at(m.x), y: this.at(m.y) + 6 }, String(view.moves.length + m.i + 1)));
       this.marks.append(g);
-    });
+    }
     if (view.best && view.best.x >= 0 && view.best.y >= 0 && view.best.x < size && view.best.y < size &&
         !occupied.has(view.best.y * size + view.best.x)) {
       this.marks.append(el('circle', {

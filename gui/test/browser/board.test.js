@@ -72,6 +72,7 @@ test('take back and redo, progress, a stopped hint and the variation on the boar
   // The engine's progress while it searched, and its variation on demand.
   assert.notEqual(await text(page, '#p-depth'), '–');
   assert.match(await text(page, '#p-summary'), /nodes/);
+  // The engine was asked for its variations and gave them.
   assert.ok((await engineLog(page)).some((l) => /^MESSAGE PV \d+ -?\d+( \d+,\d+)+$/.test(l)), 'no variation lines');
   await page.check('#show-pv');
   assert.ok((await page.locator('.pv-stone').count()) >= 1);
@@ -94,16 +95,17 @@ test('take back and redo, progress, a stopped hint and the variation on the boar
   const hints = page.locator('.hint');
   assert.ok((await hints.count()) >= 1);
   assert.equal(await hints.first().getAttribute('data-rank'), '1');
-  assert.ok((await text(page, '#hint-list li')).includes(await text(page, '#p-eval')));
+  // The best hint carries the search's depth and score, not a stand-in.
+  assert.match(await text(page, '#hint-list li'), /\(depth \d+\)$/);
   assert.doesNotMatch(await text(page, '#p-summary'), /depth \d+-0\b/);
   assert.equal(await stoneCount(page), before); // a hint plays nothing
-  // Pointing at a hint shows its variation, from the hint on.
-  await page.hover('[data-spot][data-x="' + (await hints.first().getAttribute('data-x')) + '"][data-y="' +
-    (await hints.first().getAttribute('data-y')) + '"] .target');
+  // Pointing at a hint shows its variation, from the hint on, numbered as the game goes on.
+  const top = [await hints.first().getAttribute('data-x'), await hints.first().getAttribute('data-y')];
+  await page.hover(`[data-spot][data-x="${top[0]}"][data-y="${top[1]}"] .target`);
   const pv = page.locator('.pv-stone[data-n="1"]');
   await pv.waitFor();
-  assert.deepEqual([await pv.getAttribute('data-x'), await pv.getAttribute('data-y')],
-    [await hints.first().getAttribute('data-x'), await hints.first().getAttribute('data-y')]);
+  assert.deepEqual([await pv.getAttribute('data-x'), await pv.getAttribute('data-y')], top);
+  assert.equal(await pv.textContent(), String(before + 1));
   // With the toggle on, the best hint's variation stays on the board.
   await page.mouse.move(0, 0);
   await page.check('#numbers');
@@ -136,9 +138,8 @@ test('hints on an analysis board: the first after a load is a full list, a repea
   await hint(page);
   const firstTop = await text(page, '#hint-list li');
   await hint(page);
-  const evaluation = await text(page, '#p-eval');
-  assert.ok((await text(page, '#hint-list li')).includes(evaluation), `${await text(page, '#hint-list li')} vs ${evaluation}`);
-  assert.match(evaluation, /win in \d+/);
+  assert.match(await text(page, '#hint-list li'), /win in \d+/);
+  assert.match(await text(page, '#p-eval'), /win in \d+/);
   assert.equal(firstTop.split(' ')[0], (await text(page, '#hint-list li')).split(' ')[0]);
   assert.doesNotMatch(await text(page, '#p-summary'), /depth \d+-0\b/);
   // Black wins by fours here: the engine plays such a move without a list, and it is the hint.
