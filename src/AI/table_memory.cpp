@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/mman.h>
 #endif
 
@@ -51,6 +52,12 @@ bool commitLargeBlock(const LargeBlock& block, std::size_t offset, std::size_t l
 #endif
 }
 
+void yieldProcessorToOthers() {
+  sched_param param{};
+  param.sched_priority = 0;
+  sched_setscheduler(0, SCHED_IDLE, &param);
+}
+
 #else  // Portable fallback: zeroed heap memory, committed as it is first used.
 
 LargeBlock allocateLargeBlock(std::size_t size) {
@@ -71,5 +78,7 @@ void freeLargeBlock(LargeBlock& block) {
 }
 
 bool commitLargeBlock(const LargeBlock&, std::size_t, std::size_t) { return false; }
+
+void yieldProcessorToOthers() {}
 
 #endif
