@@ -172,11 +172,13 @@ function keepVariation(position, moves) {
   if (state.pvs.length > KEPT_VARIATIONS) state.pvs.shift();
 }
 
-// The variation on the board: a hovered hint's, else the live or last one when the toggle is on.
+// The variation on the board: a hovered hint's, else with the toggle on the live one, the best
+// hint's (which a stopped search need not have played), or the last one through the position.
 function shownVariation() {
   if (state.hovered) return state.hints[state.hovered - 1]?.pv ?? [];
   if (!state.prefs.showPV || state.result) return [];
   if (shownThink() && state.live?.pv) return state.live.pv;
+  if (state.hints.length) return state.hints[0].pv;
   return variationHere();
 }
 
