@@ -225,7 +225,7 @@ test('the move list steps through the game, and a review graphs it and jumps to 
   assert.equal(await page.isVisible('#review-graph'), true);
   assert.ok((await page.locator('#move-list button.mistake').count()) >= 1, 'no move marked');
   assert.ok((await page.locator('.graph-mistake').count()) >= 1);
-  await screenshot(page, 'review.png');
+  await screenshot(page, 'review.png', { bottom: '#review-box' });
   await page.locator('#review-graph').scrollIntoViewIfNeeded();
   const box = await page.locator('#review-graph').boundingBox();
   await page.mouse.click(box.x + 2, box.y + box.height / 2);

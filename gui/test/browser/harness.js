@@ -90,8 +90,13 @@ export async function engineLog(page) {
   return (await page.evaluate(() => document.getElementById('log').textContent)).split('\n');
 }
 
-export async function screenshot(page, name, { fullPage = false } = {}) {
+// A screenshot of the top of the page, or of the window scrolled so that `bottom` (a selector)
+// ends at its foot.
+export async function screenshot(page, name, { fullPage = false, bottom = null } = {}) {
   await mkdir(SCREENSHOTS, { recursive: true });
-  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.evaluate((selector) => {
+    if (selector) document.querySelector(selector).scrollIntoView({ block: 'end' });
+    else window.scrollTo(0, 0);
+  }, bottom);
   await page.screenshot({ path: path.join(SCREENSHOTS, name), fullPage });
 }
