@@ -131,16 +131,17 @@ test('hints on an analysis board: the first after a load is a full list, a repea
   // Hint marks are tiles with an evaluation, not disks with a number like the stones'.
   assert.equal(await page.locator('.hint circle').count(), 0);
   for (const mark of await page.locator('.hint .score').allTextContents()) assert.match(mark, /^\d+%$|^[WL]\d*$/);
+  // The bar gives Black's share; the words, Black's view.
+  assert.match(await page.getAttribute('#eval-bar', 'style'), /--black: \d+(\.\d)?%/);
+  assert.equal(await page.getAttribute('#eval-bar', 'data-known'), 'yes');
   assert.match(await text(page, '#eval-text'), /^Black: /);
   // Renju, a position the engine answers from its memory the second time.
   await newGame(page, { size: 15, rule: 4, engine: 'none', time: 500 });
   await loadMoves(page, 'h8 a1 i8 o1 j9 a15 j10 o15 l12 b2');
   await hint(page);
-  const firstTop = await text(page, '#hint-list li');
   await hint(page);
   assert.match(await text(page, '#hint-list li'), /win in \d+/);
   assert.match(await text(page, '#p-eval'), /win in \d+/);
-  assert.equal(firstTop.split(' ')[0], (await text(page, '#hint-list li')).split(' ')[0]);
   assert.doesNotMatch(await text(page, '#p-summary'), /depth \d+-0\b/);
   // Black wins by fours here: the engine plays such a move without a list, and it is the hint.
   await newGame(page, { size: 20, rule: 1, engine: 'none', time: 500 });

@@ -95,6 +95,9 @@ test('page messages become protocol lines and the engine lines come back', async
   await page.expectLines('MESSAGE got START 15', 'OK');
   page.send({ type: 'info', key: 'rule', value: 4 });
   await page.expectLines('MESSAGE got INFO rule 4');
+  page.send({ type: 'info', key: 'thread_num', value: 2 });
+  page.send({ type: 'info', key: 'show_detail', value: 1 });
+  await page.expectLines('MESSAGE got INFO thread_num 2', 'MESSAGE got INFO show_detail 1');
   page.send({ type: 'turn', x: 3, y: 14 });
   await page.expectLines('MESSAGE got TURN 3,14', 'MESSAGE  1;(07,07)      10 ----------        1', '7,7');
   page.send({ type: 'board', stones: [[3, 14, 2], [7, 7, 1], [0, 0, 2]] });
