@@ -255,14 +255,17 @@ int searchMove() {
     std::printf("speed=%lld, ", nodes * 1000 / time);
   std::printf("depth=%d-%d, Evaluation=%d\n", lastDepth + 1, deepest, s.rootBest.score);
   std::fflush(stdout);
-  // 17. The move, or the one-ply fallback. A lost root may rate a move outside its filter best
-  //     (all of them lose); the best move inside the filter is played then.
-  if (s.rootBest.move != -1 && !rootMoveAllowed(s.rootBest.move) && allowedBest.move != -1)
-    return allowedBest.move;
-  if (s.rootBest.move != -1) return s.rootBest.move;
+  // 17. The move, or the one-ply fallback; either keeps to the root filter. A lost root may rate
+  //     a move outside the filter best (all of them lose), and a search cut short in its first
+  //     iteration may hold one: the best move inside the filter is played then.
+  if (s.rootBest.move != -1) {
+    if (rootMoveAllowed(s.rootBest.move)) return s.rootBest.move;
+    return allowedBest.move != -1 ? allowedBest.move : bestAllowedMove();
+  }
   std::printf("MESSAGE Er...\n");
   std::fflush(stdout);
-  return quickMove();
+  const int quick = quickMove();
+  return rootMoveAllowed(quick) ? quick : bestAllowedMove();
 }
 
 }  // namespace
