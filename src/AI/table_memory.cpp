@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <atomic>
-
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -46,16 +44,18 @@ void freeLargeBlock(LargeBlock& block) {
   block = LargeBlock{};
 }
 
-bool commitLargeBlock(const LargeBlock& block, std::size_t offset, std::size_t length) {
-  // Each small page is faulted in by an atomic add of 0 to its first byte. A page fault holds
-  // only that mapping's lock, where asking the system to fill the range holds the lock of the
-  // whole address space: a thread of low priority holding it under load would stall the next
-  // thread the engine starts (a think, a timer), which needs it to map its stack.
+// Each small page is faulted in by an atomic add of 0 to its first byte, which changes no value
+// whatever a search writes there meanwhile (so the thread sanitizer is told to look away). A page
+// fault holds only that mapping's lock, where asking the system to fill the range holds the lock
+// of the whole address space: a thread of low priority holding it under load would stall the
+// next thread the engine starts (a think, a timer), which needs it to map its stack.
+__attribute__((no_sanitize_thread)) bool commitLargeBlock(const LargeBlock& block,
+                                                          std::size_t offset, std::size_t length) {
   if (block.data == nullptr || offset >= block.size) return false;
   if (length > block.size - offset) length = block.size - offset;
   char* const first = static_cast<char*>(block.data) + offset;
   for (std::size_t at = 0; at < length; at += SMALL_PAGE_BYTES)
-    std::atomic_ref<char>(first[at]).fetch_add(0, std::memory_order_relaxed);
+    __atomic_fetch_add(&first[at], 0, __ATOMIC_RELAXED);
   return true;
 }
 

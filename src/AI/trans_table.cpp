@@ -25,8 +25,6 @@ std::atomic<bool> commitRunning{false};
 std::atomic<bool> commitStop{false};
 // The block is committed as a whole (set by the commit thread when it reaches the end).
 std::atomic<bool> commitDone{false};
-// Bytes at the start of the block committed so far; the commit runs from the start up.
-std::atomic<std::size_t> committedBytes{0};
 // Set once the engine asked for its table to be committed ahead: a resized table is, too.
 bool commitWanted = false;
 
@@ -34,7 +32,6 @@ void commitInSteps(LargeBlock block) {
   yieldProcessorToOthers();
   for (std::size_t offset = 0; offset < block.size && !commitStop.load(); offset += COMMIT_STEP) {
     if (!commitLargeBlock(block, offset, COMMIT_STEP)) break;
-    committedBytes.store(std::min(offset + COMMIT_STEP, block.size));
   }
   if (!commitStop.load()) commitDone.store(true);
   commitRunning.store(false);
@@ -43,7 +40,6 @@ void commitInSteps(LargeBlock block) {
 void startCommit() {
   const TransTable& t = engine.table;
   if (t.memory.base == nullptr || commitDone.load() || commitRunning.load()) return;
-  committedBytes.store(0);
   commitRunning.store(true);
   try {
     std::thread(commitInSteps, t.memory).detach();
@@ -103,21 +99,6 @@ void resizeTransTable(std::size_t bytes) {
   std::memset(t.dirtyChunk, 0, sizeof t.dirtyChunk);
   // 4. The engine commits its table ahead of the first search: the new one too.
   if (commitWanted) startCommit();
-}
-
-void fitTableToCommit(bool wholeTable) {
-  TransTable& t = engine.table;
-  // 1. A search that must be the same whatever the timing waits for the whole table.
-  if (wholeTable)
-    while (commitRunning.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  // 2. No commit under way (done, failed or never asked for): the whole table, as it is.
-  if (!commitRunning.load()) {
-    t.bucketMask = fullBucketMask(t);
-    return;
-  }
-  // 3. Otherwise the largest power of two of buckets that is committed, at least one bucket.
-  const std::size_t bytes = std::max(committedBytes.load(), sizeof(TTBucket));
-  t.bucketMask = std::min<uint64_t>(powerOfTwoBelow(bytes) / sizeof(TTBucket) - 1, fullBucketMask(t));
 }
 
 void commitTransTableAhead() {

@@ -89,8 +89,7 @@ inline constexpr int64_t PROCESS_RESERVE_BYTES = int64_t{32} << 20;
 struct TransTable {
   uint64_t zobristKeys[2][ZOBRIST_SLOTS];  // [0] for +1 stones, [1] for -1 stones
   TTBucket* buckets;    // bucketMask + 1 buckets, zero-filled when new
-  // Buckets in use - 1: the whole block's, or its committed part's (widened by the main search
-  // while helper threads read it).
+  // Buckets - 1; changed only by a resize, between thinks.
   std::atomic<uint64_t> bucketMask;
   LargeBlock memory;    // where the buckets live
   uint8_t dirtyChunk[TT_CHUNKS];  // written since the last clear
@@ -115,15 +114,6 @@ void resizeTransTable(std::size_t bytes);
 // pay for first touches; the table may be used meanwhile. Does nothing if it is already committed
 // or being committed.
 void commitTransTableAhead();
-
-// While the background commit runs, a search uses only the part of the table that is committed,
-// so that it never waits on memory the system has not made ready: the largest power of two of
-// buckets at the block's start (the same hash bits pick a bucket, fewer of them). Called before
-// every iteration of a search, so that the table widens as the commit goes on; entries stored
-// under a narrower mask stay valid (the full key is compared) and most stay where a probe finds
-// them. `wholeTable` waits for the end of the commit instead and uses the whole table, for a
-// search that must be the same whatever the timing (a node limit).
-void fitTableToCommit(bool wholeTable);
 
 // The bucket of a position hash.
 inline TTBucket& tableBucket(TransTable& table, uint64_t hash) {

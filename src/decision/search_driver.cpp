@@ -208,7 +208,6 @@ int searchMove() {
     prev2 = prev;
     prev = s.rootBest;
     SearchResult result{0, -1};
-    fitTableToCommit(engine.settings.maxNode != 0);
     alphaBeta(result, ROOT_MAX_MOVES, static_cast<double>(k + 1), -WIN_SCORE, WIN_SCORE, 1, 0);
     s.rootBest = result;
     // The best move the root may play, from the deepest iteration that rated one.
