@@ -7,14 +7,6 @@
 #include <sys/mman.h>
 #endif
 
-namespace {
-
-std::uintptr_t alignUp(std::uintptr_t p, std::size_t alignment) {
-  return (p + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1);
-}
-
-}  // namespace
-
 #if defined(__linux__)
 
 LargeBlock allocateLargeBlock(std::size_t size) {
@@ -51,7 +43,8 @@ bool commitLargeBlock(const LargeBlock& block, std::size_t offset, std::size_t l
 #endif
 }
 
-#else  // Portable fallback: zeroed heap memory, committed as it is first used.
+#elif !defined(_WIN32)  // Portable fallback: zeroed heap memory, committed as it is first used.
+// (The Windows form is in table_memory_windows.cpp.)
 
 LargeBlock allocateLargeBlock(std::size_t size) {
   LargeBlock block;
