@@ -67,6 +67,15 @@ void updateNBest(int x, int v) {
     for (; j < n - 1 && list[j].score < list[j + 1].score; ++j) std::swap(list[j], list[j + 1]);
 }
 
+// Whether the root may end on a table entry with move x: only when x is a move the root may
+// play (on an empty point, marked by the root filter, not forbidden), and never in N-best mode,
+// whose list only a search of the root's moves fills. Any other entry's move is at most tried
+// first: the entry may come from an earlier move's search, another root filter, or another
+// position with the same key.
+bool rootMayEndOn(int x) {
+  return engine.game.nbestCount <= 0 && rootMoveAllowed(x);
+}
+
 // Starts loading the table bucket of the position after a stone of colour m on point x, which
 // the child probes first thing.
 void prefetchChildBucket(int m, int x) {
@@ -111,6 +120,16 @@ void unmakeMove(int m, int x) {
 
 }  // namespace
 
+bool rootMoveAllowed(int x) {
+  const BoardState& b = engine.board;
+  const SearchState& s = engine.search;
+  const int n = b.windowSize;
+  if (x < 0 || x >= n * n) return false;
+  const auto [r, c] = windowPoint(x, n);
+  if (b.board[boardIndex(r, c)] != 0 || s.rootForbidden[x]) return false;
+  return s.candidateCount <= 0 || s.candidateMask[candidateSlot(r, c)] != 0;
+}
+
 void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int beta, int isRoot,
                int rankSum) {
   SearchState& s = engine.search;
@@ -122,6 +141,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   const int alphaIn = alpha;
   const int betaIn = beta;
   const UndoScope undoScope;
+  if (isRoot) s.rootAllowedBest = {NO_MOVE_SCORE, -1};
 
   // 1. Node limit: one stop request per move.
   if (engine.settings.maxNode != 0 && stop.nodeCount >= engine.settings.maxNode &&
@@ -142,7 +162,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   if (const TTEntry* e = probeTable(); e != nullptr && e->score != NO_TABLE_SCORE) {
     if (e->depth < static_cast<int>(depth)) {
       hashMove = e->move;
-    } else if (e->bound == BOUND_EXACT) {
+    } else if (e->bound == BOUND_EXACT && (!isRoot || rootMayEndOn(e->move))) {
       out = {e->score, e->move};
       return;
     } else if (e->bound == BOUND_UPPER) {
@@ -302,6 +322,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
       return;
     }
 
+    if (isRoot && v > s.rootAllowedBest.score && rootMoveAllowed(x)) s.rootAllowedBest = {v, x};
     if (!nbestRoot) {
       // 9.8 Bookkeeping.
       if (v > best) best = v;

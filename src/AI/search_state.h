@@ -41,6 +41,10 @@ struct SearchState {
   // never played while a legal point exists. Indexed by point index.
   uint8_t rootForbidden[MAX_POINTS];
   SearchResult rootBest;
+  // Best score and move of the root's current iteration among the moves the root may play
+  // (rootMoveAllowed); {NO_MOVE_SCORE, -1} until one is rated. Bookkeeping only: the search
+  // itself rates every listed move alike.
+  SearchResult rootAllowedBest;
   int iterationCount;
   NBestEntry nbestList[MAX_NBEST];
   // Point index + 1 of the move a child is searched for when the pattern tables differ from the

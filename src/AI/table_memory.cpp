@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/mman.h>
 #endif
 
@@ -43,6 +44,12 @@ bool commitLargeBlock(const LargeBlock& block, std::size_t offset, std::size_t l
 #endif
 }
 
+void yieldProcessorToOthers() {
+  sched_param param{};
+  param.sched_priority = 0;
+  sched_setscheduler(0, SCHED_IDLE, &param);
+}
+
 #elif !defined(_WIN32)  // Portable fallback: zeroed heap memory, committed as it is first used.
 // (The Windows form is in table_memory_windows.cpp.)
 
@@ -64,5 +71,7 @@ void freeLargeBlock(LargeBlock& block) {
 }
 
 bool commitLargeBlock(const LargeBlock&, std::size_t, std::size_t) { return false; }
+
+void yieldProcessorToOthers() {}
 
 #endif

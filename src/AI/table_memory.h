@@ -28,3 +28,8 @@ void freeLargeBlock(LargeBlock& block);
 // Faults in the pages of [offset, offset + length) of the block without changing a byte, so it
 // may run on another thread while the block is in use. False where the system cannot do it.
 bool commitLargeBlock(const LargeBlock& block, std::size_t offset, std::size_t length);
+
+// Lets the calling thread run only when a processor would otherwise idle, so that committing the
+// table never takes processor time from a search (which uses only what is committed meanwhile).
+// Does nothing where the system has no such class.
+void yieldProcessorToOthers();

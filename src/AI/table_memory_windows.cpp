@@ -87,4 +87,6 @@ bool commitLargeBlock(const LargeBlock& block, std::size_t offset, std::size_t l
   return true;
 }
 
+void yieldProcessorToOthers() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE); }
+
 #endif

@@ -1,11 +1,13 @@
 #include "AI/trans_table.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "engine_state.h"
+#include "platform/thread.h"
 #include "protocol/random.h"
 
 namespace {
@@ -24,12 +26,17 @@ std::atomic<bool> commitRunning{false};
 std::atomic<bool> commitStop{false};
 // The block is committed as a whole (set by the commit thread when it reaches the end).
 std::atomic<bool> commitDone{false};
+// Bytes at the start of the block committed so far; the commit runs from the start up.
+std::atomic<std::size_t> committedBytes{0};
 // Set once the engine asked for its table to be committed ahead: a resized table is, too.
 bool commitWanted = false;
 
 void commitInSteps(LargeBlock block) {
-  for (std::size_t offset = 0; offset < block.size && !commitStop.load(); offset += COMMIT_STEP)
+  yieldProcessorToOthers();
+  for (std::size_t offset = 0; offset < block.size && !commitStop.load(); offset += COMMIT_STEP) {
     if (!commitLargeBlock(block, offset, COMMIT_STEP)) break;
+    committedBytes.store(std::min(offset + COMMIT_STEP, block.size));
+  }
   if (!commitStop.load()) commitDone.store(true);
   commitRunning.store(false);
 }
@@ -37,10 +44,10 @@ void commitInSteps(LargeBlock block) {
 void startCommit() {
   const TransTable& t = engine.table;
   if (t.memory.base == nullptr || commitDone.load() || commitRunning.load()) return;
+  committedBytes.store(0);
   commitRunning.store(true);
-  try {
-    std::thread(commitInSteps, t.memory).detach();
-  } catch (...) {
+  const LargeBlock block = t.memory;
+  if (!startDetachedThread([block] { commitInSteps(block); }, HELPER_STACK_BYTES)) {
     // No thread: the pages are committed as the search first touches them.
     commitRunning.store(false);
   }
@@ -51,6 +58,8 @@ void stopCommit() {
   while (commitRunning.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   commitStop.store(false);
 }
+
+uint64_t fullBucketMask(const TransTable& t) { return t.memory.size / sizeof(TTBucket) - 1; }
 
 // Largest power of two not above `bytes` (bytes >= 1).
 std::size_t powerOfTwoBelow(std::size_t bytes) {
@@ -89,10 +98,25 @@ void resizeTransTable(std::size_t bytes) {
     t.buckets = reserve;
   }
   // 3. A new block is zero-filled: nothing is dirty.
-  t.bucketMask = t.memory.size / sizeof(TTBucket) - 1;
+  t.bucketMask = fullBucketMask(t);
   std::memset(t.dirtyChunk, 0, sizeof t.dirtyChunk);
   // 4. The engine commits its table ahead of the first search: the new one too.
   if (commitWanted) startCommit();
+}
+
+void fitTableToCommit(bool wholeTable) {
+  TransTable& t = engine.table;
+  // 1. A search that must be the same whatever the timing waits for the whole table.
+  if (wholeTable)
+    while (commitRunning.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // 2. No commit under way (done, failed or never asked for): the whole table, as it is.
+  if (!commitRunning.load()) {
+    t.bucketMask = fullBucketMask(t);
+    return;
+  }
+  // 3. Otherwise the largest power of two of buckets that is committed, at least one bucket.
+  const std::size_t bytes = std::max(committedBytes.load(), sizeof(TTBucket));
+  t.bucketMask = std::min<uint64_t>(powerOfTwoBelow(bytes) / sizeof(TTBucket) - 1, fullBucketMask(t));
 }
 
 void commitTransTableAhead() {
@@ -114,7 +138,7 @@ void drawZobristKeys() {
 void clearTransTable() {
   TransTable& t = engine.table;
   constexpr uint64_t CHUNK_BUCKETS = uint64_t{1} << TT_CHUNK_BITS;
-  const uint64_t chunks = (t.bucketMask + 1) / CHUNK_BUCKETS;
+  const uint64_t chunks = (fullBucketMask(t) + 1) / CHUNK_BUCKETS;
   for (uint64_t k = 0; k < chunks; ++k) {
     if (t.dirtyChunk[k] == 0) continue;
     std::memset(&t.buckets[k * CHUNK_BUCKETS], 0, CHUNK_BUCKETS * sizeof(TTBucket));

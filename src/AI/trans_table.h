@@ -56,7 +56,7 @@ struct TransTable {
   uint64_t zobristKeys[2][ZOBRIST_SLOTS];  // [0] for +1 stones, [1] for -1 stones
   uint64_t positionHash;
   TTBucket* buckets;    // bucketMask + 1 buckets, zero-filled when new
-  uint64_t bucketMask;  // bucket count - 1
+  uint64_t bucketMask;  // buckets in use - 1: the whole block's, or its committed part's
   LargeBlock memory;    // where the buckets live
   uint8_t dirtyChunk[TT_CHUNKS];  // written since the last clear
 };
@@ -75,6 +75,15 @@ void resizeTransTable(std::size_t bytes);
 // pay for first touches; the table may be used meanwhile. Does nothing if it is already committed
 // or being committed.
 void commitTransTableAhead();
+
+// While the background commit runs, a search uses only the part of the table that is committed,
+// so that it never waits on memory the system has not made ready: the largest power of two of
+// buckets at the block's start (the same hash bits pick a bucket, fewer of them). Called before
+// every iteration of a search, so that the table widens as the commit goes on; entries stored
+// under a narrower mask stay valid (the full key is compared) and most stay where a probe finds
+// them. `wholeTable` waits for the end of the commit instead and uses the whole table, for a
+// search that must be the same whatever the timing (a node limit).
+void fitTableToCommit(bool wholeTable);
 
 // The bucket of a position hash.
 inline TTBucket& tableBucket(TransTable& table, uint64_t hash) {

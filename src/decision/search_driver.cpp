@@ -5,12 +5,14 @@
 #include <string>
 
 #include "AI/AIx.h"
+#include "AI/pv_walk.h"
 #include "AI/trans_table.h"
 #include "board/patterns.h"
 #include "board/renju.h"
 #include "control/stop.h"
 #include "decision/quick_move.h"
 #include "engine_state.h"
+#include "internal_check.h"
 #include "threat/vcf.h"
 
 namespace {
@@ -70,6 +72,8 @@ void filterRootMoves(int side, bool opponentThreat) {
   }
 }
 
+// The N-best reply lists only entries whose move the root may play: a slot the search never
+// filled (move -1) or any other move is left out.
 void printNBest(int n) {
   const SearchState& s = engine.search;
   const int count = std::min(engine.game.nbestCount, MAX_NBEST);
@@ -77,6 +81,7 @@ void printNBest(int n) {
   char entry[64];
   for (int i = 0; i < count; ++i) {
     const NBestEntry& e = s.nbestList[i];
+    if (!rootMoveAllowed(e.move)) continue;
     std::snprintf(entry, sizeof entry, "%d,%d,%d,%d;", e.move % n, e.move / n, e.score,
                   e.depth + 1);
     if (line.size() + std::char_traits<char>::length(entry) >= NBEST_LINE_ROOM) break;
@@ -85,18 +90,76 @@ void printNBest(int n) {
   std::printf("%s\n", line.c_str());
 }
 
+// Room for the head of a PV line or one of its moves.
+constexpr int PV_ITEM_CHARS = 48;
+
+// "MESSAGE PV <depth> <score> x,y ...": the variation of a finished iteration in board
+// coordinates, from its best move on.
+void printPrincipalVariation(int depth, const SearchResult& result) {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
+  const PrincipalVariation pv = walkPrincipalVariation(result.move, MAX_PV_LENGTH);
+  // Built with snprintf: "text" + std::string draws a false -Wrestrict from gcc 12 at -O3.
+  char item[PV_ITEM_CHARS];
+  std::snprintf(item, sizeof item, "MESSAGE PV %d %d", depth, result.score);
+  std::string line = item;
+  for (int i = 0; i < pv.length; ++i) {
+    std::snprintf(item, sizeof item, " %d,%d", b.xOffset + pv.move[i] % n,
+                  b.yOffset + pv.move[i] / n);
+    line += item;
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+// The best point by the one-ply score among those the root may play; the one-ply chooser's own
+// choice when there is none (a full window, or only forbidden points left).
+int bestAllowedMove() {
+  const BoardState& b = engine.board;
+  const int n = b.windowSize;
+  const int side = sideToMove();
+  updatePatterns();
+  int best = -1;
+  int bestScore = 0;
+  for (int j = 0; j < n * n; ++j) {
+    if (!rootMoveAllowed(j)) continue;
+    const auto [r, c] = windowPoint(j, n);
+    const int e = quickScore(r, c, side);
+    if (best < 0 || e > bestScore) {
+      best = j;
+      bestScore = e;
+    }
+  }
+  return best >= 0 ? best : quickMove();
+}
+
+// The last check before a move leaves the decision: a move the root may not play is reported as
+// an internal check and replaced by the best one it may.
+int checkedMove(int move) {
+  if (rootMoveAllowed(move)) return move;
+  reportInternalCheck("rootMoveAllowed(move)", "decision/search_driver", __LINE__);
+  return bestAllowedMove();
+}
+
+int searchMove();
+
 }  // namespace
 
-int decideMove() {
+int decideMove() { return checkedMove(searchMove()); }
+
+namespace {
+
+int searchMove() {
   BoardState& b = engine.board;
   SearchState& s = engine.search;
   StopControl& stop = engine.stop;
   const int n = b.windowSize;
   const int nbest = std::min(engine.game.nbestCount, MAX_NBEST);
 
-  // 1. Per-move search state.
+  // 1. Per-move search state; no point is forbidden or filtered until the root's are known.
   stop.searchAborted = false;
   s.nodeLimitHit = 0;
+  std::fill(std::begin(s.rootForbidden), std::end(s.rootForbidden), 0);
+  s.candidateCount = 0;
   // 2. Budget and the expected-time line.
   setMoveDeadline(BUDGET_DIVISOR);
   std::printf("MESSAGE Expected time=%lldms\n", static_cast<long long>(stop.moveDeadline.load()));
@@ -135,6 +198,7 @@ int decideMove() {
   s.rootBest = {0, -1};
   SearchResult prev{0, 0};
   SearchResult prev2{0, 0};
+  SearchResult allowedBest{NO_MOVE_SCORE, -1};
   // 11. N-best list.
   for (int i = 0; i < nbest; ++i) s.nbestList[i] = {-1, -WIN_SCORE, -1};
   // 12. Counters for the summary.
@@ -147,8 +211,12 @@ int decideMove() {
     prev2 = prev;
     prev = s.rootBest;
     SearchResult result{0, -1};
+    fitTableToCommit(engine.settings.maxNode != 0);
     alphaBeta(result, ROOT_MAX_MOVES, static_cast<double>(k + 1), -WIN_SCORE, WIN_SCORE, 1, 0);
     s.rootBest = result;
+    // The best move the root may play, from the deepest iteration that rated one.
+    if (s.rootAllowedBest.move != -1 && (!stop.searchAborted || allowedBest.move == -1))
+      allowedBest = s.rootAllowedBest;
     const bool stable = result.score > prev.score - STABLE_SCORE_DROP &&
                         result.move == prev.move && prev.move == prev2.move;
     setMoveDeadline(stable ? BUDGET_DIVISOR : UNSETTLED_BUDGET_DIVISOR);
@@ -156,6 +224,7 @@ int decideMove() {
     if (k <= 0 || stop.nodeCount >= 2 * k + 2)
       std::printf("MESSAGE %2d;(%02d,%02d) %7d ---------- %8d\n", k + 1, result.move % n,
                   result.move / n, result.score, static_cast<int>(elapsedSince(s.searchStart)));
+    if (engine.settings.showDetail != 0 && !stop.searchAborted) printPrincipalVariation(k + 1, result);
     std::fflush(stdout);
     if (stop.searchAborted) break;
     deepest = std::max(deepest, s.maxReachedDepth);
@@ -187,9 +256,14 @@ int decideMove() {
     std::printf("speed=%lld, ", static_cast<long long>(stop.nodeCount) * 1000 / time);
   std::printf("depth=%d-%d, Evaluation=%d\n", lastDepth + 1, deepest, s.rootBest.score);
   std::fflush(stdout);
-  // 17. The move, or the one-ply fallback.
+  // 17. The move, or the one-ply fallback. A lost root may rate a move outside its filter best
+  //     (all of them lose); the best move inside the filter is played then.
+  if (s.rootBest.move != -1 && !rootMoveAllowed(s.rootBest.move) && allowedBest.move != -1)
+    return allowedBest.move;
   if (s.rootBest.move != -1) return s.rootBest.move;
   std::printf("MESSAGE Er...\n");
   std::fflush(stdout);
   return quickMove();
 }
+
+}  // namespace

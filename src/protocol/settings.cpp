@@ -15,6 +15,7 @@ void resetSettings(Settings& settings) {
   settings.staticWindow = 1;
   settings.maxNode = 0;
   settings.computeVcf = 1;
+  settings.showDetail = 0;
   for (int i = 0; i < PARAM_COUNT; ++i) settings.params[i] = DEFAULT_PARAMS[i];
 }
 
@@ -41,6 +42,8 @@ void applyInfo(const char* key, int64_t value) {
     s.maxNode = value;
   } else if (std::strcmp(key, "compute_vcf") == 0) {
     s.computeVcf = static_cast<int32_t>(static_cast<uint32_t>(value));
+  } else if (std::strcmp(key, "show_detail") == 0) {
+    s.showDetail = value != 0 ? 1 : 0;
   } else if (std::strcmp(key, "max_memory") == 0) {
     // The manager ends an engine that grows beyond this: the table shrinks to fit (a new size
     // starts empty), and with 0 it is the full table again.

@@ -31,6 +31,7 @@ struct Settings {
   int staticWindow;  // nonzero: the window is the whole board
   int64_t maxNode;   // 0: no node limit
   int computeVcf;    // 0: the VCF search reports no win at once
+  int showDetail;    // nonzero: every finished iteration also prints its principal variation
   double params[PARAM_COUNT];
 };
 

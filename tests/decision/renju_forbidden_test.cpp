@@ -8,7 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "AI/trans_table.h"
 #include "board/renju.h"
+#include "decision/think_driver.h"
+#include "engine_state.h"
+#include "protocol/command_loop.h"
+#include "protocol/settings.h"
 #include "support/engine_process.h"
 #include "support/game_play.h"
 
@@ -49,6 +54,28 @@ TEST(RenjuForbidden, TheOnlyRefutationIsForbiddenSoALegalPointIsSearched) {
   expectLegal(record, quickMoveOnFreshThread(record, RULE_RENJU));
 }
 
+// A deep exact table entry for the root whose move the root may not play (a forbidden point, a
+// stone, a point off the window) is at most tried first: the search goes on, and its move
+// needs no repair by the last check.
+TEST(RenjuForbidden, TheRootEndsOnlyOnATableEntryWithAMoveItMayPlay) {
+  const GameRecord record = recordOf(BOARD, ONLY_REFUTATION_FORBIDDEN);
+  for (const int bad : {4 + BOARD * 6, 3 + BOARD * 4, -1}) {
+    SCOPED_TRACE("entry move " + std::to_string(bad));
+    QuietOutput quiet;
+    newGame();
+    engine.game = record;
+    applyInfo("rule", RULE_RENJU);
+    loadWindow();
+    engine.table.positionHash = computePositionHash();
+    engine.search.searchPly = 0;
+    storeTable(WIN_SCORE - 10, bad, BOUND_EXACT, 40.0, 0);
+    const BenchResult r = decideOnFreshThread(record, RULE_RENJU, 3000);
+    expectLegal(record, {r.x, r.y});
+    EXPECT_GT(r.nodes, 1);
+    EXPECT_EQ(quiet.errors(), "");
+  }
+}
+
 // The same position as a manager sends it, against the real binary and its clock.
 TEST(RenjuForbidden, TheEngineAnswersTheReproductionWithALegalPoint) {
   EngineProcess engine;
@@ -63,4 +90,37 @@ TEST(RenjuForbidden, TheEngineAnswersTheReproductionWithALegalPoint) {
   const auto move = parseMove(engine.readReply());
   ASSERT_TRUE(move.has_value());
   expectLegal(recordOf(BOARD, ONLY_REFUTATION_FORBIDDEN), *move);
+}
+
+// A game where an earlier move's search left an exact table entry for a later root, whose move
+// was a double three (7,8 with 4,8 5,8 and 4,5 6,7): the root must not end on it. The engine
+// played Black at 5000 nodes per move; the opponent's moves are replayed as they came.
+TEST(RenjuForbidden, ARootNeverEndsOnATableEntryWithAForbiddenMove) {
+  const std::vector<std::pair<int, int>> opening = {{5, 9}, {10, 5}, {4, 5}, {9, 4}};
+  const std::vector<std::pair<int, int>> whiteMoves = {{8, 3}, {6, 10}, {11, 6}, {3, 9},
+                                                       {4, 10}, {3, 10}, {7, 6}, {5, 7}};
+  // Black's replies as the game went, up to the position of the fault.
+  const std::vector<std::pair<int, int>> blackReplies = {{4, 8}, {7, 2}, {4, 9}, {12, 7},
+                                                         {5, 8}, {6, 7}, {8, 5}, {5, 10}};
+  EngineProcess engine;
+  ASSERT_TRUE(engine.readLine().has_value());
+  ASSERT_EQ(engine.ask("START 15"), "OK");
+  for (const char* line : {"INFO timeout_turn 60000", "INFO max_node 5000", "INFO rule 4"})
+    engine.send(line);
+  std::vector<std::pair<int, int>> game = opening;
+  std::string block = "BOARD\n";
+  for (size_t i = 0; i < opening.size(); ++i)
+    block += text(opening[i]) + (i % 2 == 0 ? ",1\n" : ",2\n");
+  ASSERT_TRUE(engine.sendRaw(block + "DONE\n"));
+  for (size_t turn = 0;; ++turn) {
+    const auto move = parseMove(engine.readReply(60000));
+    ASSERT_TRUE(move.has_value()) << "turn " << turn;
+    expectLegal(recordOf(BOARD, game), *move);
+    if (turn == whiteMoves.size()) break;
+    // The replay only reaches the position of the fault while Black answers as it did.
+    ASSERT_EQ(*move, blackReplies[turn]) << "turn " << turn;
+    game.push_back(*move);
+    game.push_back(whiteMoves[turn]);
+    engine.send("TURN " + text(whiteMoves[turn]));
+  }
 }

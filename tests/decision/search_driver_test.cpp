@@ -99,6 +99,30 @@ std::optional<std::vector<NBestItem>> parseNBest(const std::string& line) {
   return entries;
 }
 
+// "MESSAGE PV <depth> <score> x,y x,y ...".
+struct PvLine {
+  int depth, score;
+  std::vector<Point> moves;
+};
+
+std::optional<PvLine> parsePv(const std::string& line) {
+  PvLine pv{};
+  int used = -1;
+  if (std::sscanf(line.c_str(), "MESSAGE PV %d %d%n", &pv.depth, &pv.score, &used) != 2) return {};
+  std::string printed = "MESSAGE PV " + std::to_string(pv.depth) + " " + std::to_string(pv.score);
+  for (size_t at = static_cast<size_t>(used); at < line.size();) {
+    Point p;
+    int step = -1;
+    if (std::sscanf(line.c_str() + at, " %d,%d%n", &p.first, &p.second, &step) != 2 || step <= 0)
+      return {};
+    printed += " " + std::to_string(p.first) + "," + std::to_string(p.second);
+    pv.moves.push_back(p);
+    at += static_cast<size_t>(step);
+  }
+  if (printed != line) return {};
+  return pv;
+}
+
 // ---- One think's output, taken apart by the order the driver prints in.
 
 struct Think {
@@ -107,6 +131,7 @@ struct Think {
   long long expectedMs = 0;
   bool hereItIs = false;
   std::vector<Progress> progress;
+  std::vector<PvLine> pv;  // with show_detail: one after the progress line of each finished iteration
   std::optional<std::vector<NBestItem>> nbest;
   std::optional<Summary> summary;
   bool fallback = false;  // "MESSAGE Er..." before the move
@@ -132,7 +157,15 @@ void takeApart(Think& t) {
     if (l.size() != 2) fail("lines after \"Here it is!\"");
     return;
   }
-  while (i < l.size() && parseProgress(l[i])) t.progress.push_back(*parseProgress(l[i++]));
+  while (i < l.size() && (parseProgress(l[i]) || parsePv(l[i]))) {
+    if (parsePv(l[i])) {
+      if (t.progress.empty() || t.progress.back().depth != parsePv(l[i])->depth)
+        return fail("a variation line not after the progress line of its iteration");
+      t.pv.push_back(*parsePv(l[i++]));
+    } else {
+      t.progress.push_back(*parseProgress(l[i++]));
+    }
+  }
   if (t.progress.empty()) return fail("no progress line");
   if (i < l.size() && parseNBest(l[i])) t.nbest = parseNBest(l[i++]);
   if (i >= l.size() || !parseSummary(l[i])) return fail("no summary line after the progress");
@@ -414,3 +447,40 @@ TEST_F(DriverOutput, LaterProgressLinesNeedTwoNodesPerIteration) {
 }
 
 }  // namespace
+
+// With show_detail every finished iteration prints its variation after its progress line: the
+// iteration's depth, score and best move first, then moves that are each an empty point the
+// side to move may play (no forbidden point for Black under Renju). Off again, nothing more.
+TEST_F(DriverOutput, ShowDetailPrintsAPlayableVariationPerFinishedIteration) {
+  // Black (the engine) to move in a Renju middle game.
+  const Stones game = {{7, 7}, {6, 7}, {8, 6}, {6, 8}, {6, 6}, {5, 6},
+                       {7, 8}, {7, 6}, {8, 5}, {8, 7}, {5, 5}, {8, 8}};
+  Stones own, opponent;
+  for (size_t i = 0; i < game.size(); ++i) (i % 2 == 0 ? own : opponent).push_back(game[i]);
+  send({"INFO rule 4", "INFO max_node 20000", "INFO show_detail 1"});
+  const Think t = think(board(own, opponent));
+  ASSERT_TRUE(t.summary) << joined(t.lines);
+  ASSERT_EQ(static_cast<int>(t.pv.size()), t.summary->depth) << joined(t.lines);
+  for (const PvLine& pv : t.pv) {
+    SCOPED_TRACE("variation of depth " + std::to_string(pv.depth));
+    const Progress& p = t.progress[static_cast<size_t>(pv.depth - 1)];
+    EXPECT_EQ(pv.score, p.score);
+    ASSERT_FALSE(pv.moves.empty());
+    EXPECT_EQ(pv.moves[0], Point(p.x, p.y));
+    std::vector<std::pair<int, int>> line(game.begin(), game.end());
+    for (const Point& m : pv.moves) {
+      ASSERT_TRUE(m.first >= 0 && m.first < BOARD && m.second >= 0 && m.second < BOARD) << text(m);
+      for (const auto& stone : line) {
+        ASSERT_NE(stone, m) << text(m) << " is taken";
+      }
+      if (line.size() % 2 == 0) {
+        EXPECT_EQ(renjuForbiddenKind(recordOf(BOARD, line), m.first, m.second), 0) << text(m);
+      }
+      line.push_back(m);
+    }
+  }
+  EXPECT_GT(t.pv.back().moves.size(), 1u) << joined(t.lines);
+  send({"INFO show_detail 0", "RESTART"});
+  ASSERT_EQ(brain.readReply(), "OK");
+  EXPECT_TRUE(think(board(own, opponent)).pv.empty());
+}

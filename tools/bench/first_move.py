@@ -1,89 +1,187 @@
 #!/usr/bin/env python3
-"""First move of a fresh process against a later move on the same position.
+"""The first search of a fresh process against a later search of the same position.
 
-Starts the engine, plays one timed think on a 20x20 middle-game position, then START again and
-the same think in the same process, and prints the nodes per second of both (from the summary
-MESSAGE line) and their ratio. Repeats with a fresh process each time; also reports how long the
-ready line and the reply to START took.
+Each run starts the engine (or --parallel engines at once), plays one timed think on a
+middle-game position, then START again (a new game: empty table, memory already in use) and the
+same think in the same process. From the progress lines it reads when each iteration of both
+searches completed, and judges the first search of every run:
 
-    tools/bench/first_move.py [--engine build/pbrain-zembrik] [--runs 5] [--budget 2000]
+  late   it completed the deepest iteration of the later search more than 25% later than the
+         later search did, or not at all;
+  stall  it ended below the depth that the later search had completed at half the budget.
+
+The criterion of the engine: at most 1 late first search in 20 and no stall, at every budget
+and board size, also with two engines starting at once and with other work loading the machine
+(--load N runs N busy processes meanwhile). The ready line and the reply to START are timed too.
+
+    tools/bench/first_move.py [--engine build/pbrain-zembrik] [--runs 20] [--budgets 200,500,1000]
+                              [--sizes 15,20] [--parallel 1] [--load 0]
 """
 import argparse
+import multiprocessing
 import re
-import statistics
 import subprocess
+import sys
+import threading
 import time
 
-# A quiet 20x20 middle game (x,y; the first player first), far from a forced result.
-POSITION = [(10, 10), (9, 10), (11, 9), (9, 11), (9, 9), (8, 9), (10, 11), (10, 9), (11, 8),
-            (11, 10), (8, 8), (11, 11)]
-SUMMARY = re.compile(r"MESSAGE Nodes=(\d+), Time=(\d+)ms")
+# A quiet 20x20 middle game (x,y; the first player first), far from a forced result; on 15x15
+# the same stones sit three points nearer the corner.
+POSITION_20 = [(10, 10), (9, 10), (11, 9), (9, 11), (9, 9), (8, 9), (10, 11), (10, 9), (11, 8),
+               (11, 10), (8, 8), (11, 11)]
+POSITIONS = {20: POSITION_20, 15: [(x - 3, y - 3) for x, y in POSITION_20]}
+PROGRESS = re.compile(r"MESSAGE +(\d+);\(\d+,\d+\) +-?\d+ -+ +(\d+)$")
+SUMMARY = re.compile(r"MESSAGE Nodes=(\d+), Time=(\d+)ms, speed=\d+, depth=(\d+)-\d+")
+LATE_FACTOR = 1.25
+REPLY_TIMEOUT_S = 30
 
 
-def read_line(proc):
-    line = proc.stdout.readline()
-    if not line:
-        raise RuntimeError("engine closed its output")
-    return line.rstrip("\n")
+class Engine:
+    def __init__(self, command):
+        t0 = time.perf_counter()
+        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     text=True, bufsize=1)
+        self.read()
+        self.ready_ms = (time.perf_counter() - t0) * 1000
+
+    def read(self):
+        line = self.proc.stdout.readline()
+        if not line:
+            raise RuntimeError("engine closed its output")
+        return line.rstrip("\r\n")
+
+    def send(self, text):
+        self.proc.stdin.write(text + "\n")
+        self.proc.stdin.flush()
+
+    def start(self, size):
+        t0 = time.perf_counter()
+        self.send(f"START {size}")
+        if self.read() != "OK":
+            raise RuntimeError("START was not answered OK")
+        return (time.perf_counter() - t0) * 1000
+
+    def think(self, position):
+        """One think on the position; returns ({depth: completion ms}, completed depth, nodes)."""
+        own = len(position) % 2  # parity of the engine's stones: it moves next
+        lines = ["BOARD"] + [f"{x},{y},{1 if i % 2 == own else 2}"
+                             for i, (x, y) in enumerate(position)] + ["DONE"]
+        self.send("\n".join(lines))
+        times = {}
+        completed = nodes = 0
+        while True:
+            line = self.read()
+            m = PROGRESS.match(line)
+            if m:
+                times[int(m.group(1))] = int(m.group(2))
+                continue
+            m = SUMMARY.match(line)
+            if m:
+                nodes, completed = int(m.group(1)), int(m.group(3))
+            elif not line.startswith("MESSAGE"):
+                # The last progress line may be of an iteration the clock cut short.
+                return {d: t for d, t in times.items() if d <= completed}, completed, nodes
+
+    def end(self):
+        self.send("END")
+        self.proc.wait(timeout=10)
 
 
-def think(proc):
-    """Sends the position as a BOARD block; returns (nodes, ms) from the summary line."""
-    own = len(POSITION) % 2  # parity of the engine's stones: it moves next
-    lines = ["BOARD"]
-    for i, (x, y) in enumerate(POSITION):
-        lines.append(f"{x},{y},{1 if i % 2 == own else 2}")
-    lines.append("DONE")
-    proc.stdin.write("\n".join(lines) + "\n")
-    proc.stdin.flush()
-    nodes = ms = None
+def judge(first, later, budget):
+    """(late, stall) of a first search against the later one; each a dict (times, depth, nodes)."""
+    ftimes, fdepth, _ = first
+    ltimes, ldepth, _ = later
+    late = fdepth < ldepth or ftimes.get(ldepth, 0) > LATE_FACTOR * max(ltimes.get(ldepth, 0), 1)
+    half = max([d for d, t in ltimes.items() if t <= budget / 2] or [0])
+    return late, fdepth < half
+
+
+def one_run(command, size, budget, info, out, index):
+    try:
+        e = Engine(command)
+        start_ms = e.start(size)
+        for line in info + [f"timeout_turn {budget}"]:
+            e.send(f"INFO {line}")
+        first = e.think(POSITIONS[size])
+        e.start(size)
+        later = e.think(POSITIONS[size])
+        e.end()
+        out[index] = (e.ready_ms, start_ms, first, later)
+    except Exception as error:  # reported by the caller
+        out[index] = error
+
+
+def busy():
     while True:
-        line = read_line(proc)
-        m = SUMMARY.match(line)
-        if m:
-            nodes, ms = int(m.group(1)), int(m.group(2))
-        elif not line.startswith("MESSAGE"):
-            return nodes, ms
-
-
-def run_once(engine, budget):
-    t0 = time.perf_counter()
-    proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                            bufsize=1)
-    read_line(proc)
-    ready_ms = (time.perf_counter() - t0) * 1000
-    t1 = time.perf_counter()
-    proc.stdin.write("START 20\n")
-    proc.stdin.flush()
-    assert read_line(proc) == "OK"
-    start_ms = (time.perf_counter() - t1) * 1000
-    proc.stdin.write(f"INFO timeout_turn {budget}\n")
-    first = think(proc)
-    proc.stdin.write("START 20\n")
-    proc.stdin.flush()
-    assert read_line(proc) == "OK"
-    later = think(proc)
-    proc.stdin.write("END\n")
-    proc.stdin.flush()
-    proc.wait(timeout=10)
-    return ready_ms, start_ms, first, later
+        pass
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--engine", default="build/pbrain-zembrik")
-    ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--budget", type=int, default=2000, help="timeout_turn in ms")
+    ap.add_argument("--engine", default="build/pbrain-zembrik",
+                    help="engine command (split at blanks, e.g. 'wine x.exe')")
+    ap.add_argument("--runs", type=int, default=20)
+    ap.add_argument("--budgets", default="200,500,1000", help="timeout_turn values in ms")
+    ap.add_argument("--sizes", default="15,20")
+    ap.add_argument("--parallel", type=int, default=1, help="engines started at once per run")
+    ap.add_argument("--load", type=int, default=0, help="busy processes loading the machine")
+    ap.add_argument("--info", action="append", default=[],
+                    help="extra INFO line for the engine, e.g. 'max_memory 40000000' (repeatable)")
+    ap.add_argument("-v", "--verbose", action="store_true", help="a line per first search")
     args = ap.parse_args()
-    ratios = []
-    for _ in range(args.runs):
-        ready_ms, start_ms, (n1, t1), (n2, t2) = run_once(args.engine, args.budget)
-        s1, s2 = n1 * 1000 / max(t1, 1), n2 * 1000 / max(t2, 1)
-        ratios.append(s1 / s2)
-        print(f"ready {ready_ms:6.1f} ms  START {start_ms:5.1f} ms  first {s1:9.0f} n/s  "
-              f"later {s2:9.0f} n/s  first/later {s1 / s2:.2f}")
-    print(f"median first/later {statistics.median(ratios):.2f} over {args.runs} runs")
+    command = args.engine.split()
+    loaders = [multiprocessing.Process(target=busy, daemon=True) for _ in range(args.load)]
+    for p in loaders:
+        p.start()
+    failed = False
+    try:
+        for size in [int(s) for s in args.sizes.split(",")]:
+            for budget in [int(b) for b in args.budgets.split(",")]:
+                late = stall = count = 0
+                ready = starts = 0.0
+                ratios = []
+                for _ in range(args.runs):
+                    out = [None] * args.parallel
+                    threads = [threading.Thread(target=one_run, args=(command, size, budget, args.info, out, i))
+                               for i in range(args.parallel)]
+                    for t in threads:
+                        t.start()
+                    for t in threads:
+                        t.join()
+                    for result in out:
+                        if isinstance(result, Exception) or result is None:
+                            print(f"engine failed: {result}")
+                            return 1
+                        ready_ms, start_ms, first, later = result
+                        is_late, is_stall = judge(first, later, budget)
+                        late += is_late
+                        stall += is_stall
+                        count += 1
+                        ready = max(ready, ready_ms)
+                        starts = max(starts, start_ms)
+                        d = later[1]
+                        if d in first[0] and later[0].get(d, 0) > 0:
+                            ratios.append(first[0][d] / later[0][d])
+                        if args.verbose:
+                            print(f"  first depth {first[1]} nodes {first[2]} "
+                                  f"t(d{d})={first[0].get(d)}  later depth {d} nodes {later[2]} "
+                                  f"t(d{d})={later[0].get(d)}{'  LATE' if is_late else ''}"
+                                  f"{'  STALL' if is_stall else ''}")
+                ratios.sort()
+                worst = f"{ratios[-1]:.2f}" if ratios else "n/a"
+                median = f"{ratios[len(ratios) // 2]:.2f}" if ratios else "n/a"
+                ok = late * 20 <= count and stall == 0
+                failed |= not ok
+                print(f"{size}x{size} {budget:5d} ms: {count} first searches, late {late}, "
+                      f"stalled {stall}; time to the later search's depth, first/later: median "
+                      f"{median}, worst {worst}; ready <= {ready:.0f} ms, START <= {starts:.0f} ms"
+                      f"  {'ok' if ok else 'FAILS'}")
+                sys.stdout.flush()
+    finally:
+        for p in loaders:
+            p.terminate()
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
