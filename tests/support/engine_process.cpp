@@ -98,6 +98,11 @@ EngineProcess::EngineProcess(const std::vector<std::string>& arguments,
   pid_ = child.pid;
   toEngine_ = child.toChild;
   fromEngine_ = child.fromChild;
+  if (!engineIsNative()) {
+    pollfd fd{fromEngine_, POLLIN, 0};
+    while (poll(&fd, 1, LAUNCHER_START_TIMEOUT_MS) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 EngineProcess::~EngineProcess() {

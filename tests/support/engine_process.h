@@ -30,10 +30,13 @@ bool isAboutLine(const std::optional<std::string>& line);
 
 // Generous limit for one reply; a healthy engine answers within milliseconds.
 inline constexpr int REPLY_TIMEOUT_MS = 5000;
+// A launcher such as Wine may take seconds to bring the engine up on a busy machine.
+inline constexpr int LAUNCHER_START_TIMEOUT_MS = 60000;
 
 class EngineProcess {
  public:
-  // Starts `binary` (through the launcher of the engine command) with `arguments`.
+  // Starts `binary` (through the launcher of the engine command) with `arguments`; through a
+  // launcher, waits until the engine has written its first output.
   explicit EngineProcess(const std::vector<std::string>& arguments = {},
                          const std::string& binary = engineBinary());
   ~EngineProcess();
