@@ -1,6 +1,7 @@
 #include "engine_state.h"
 
 EngineState engine;
+thread_local constinit SearchContext* currentContext = &engine.main;
 
 namespace {
 // Built-in settings before anything else runs; the record itself stays zero-filled in .bss.

@@ -7,6 +7,7 @@ import path from 'node:path';
 import { WebSocketServer } from 'ws';
 import { EngineProcess } from './engine.js';
 import { ANSWERED, MAX_MESSAGE_BYTES, THINKS, translate } from './messages.js';
+import { SESSION_LIMIT_CLOSE } from '../public/js/protocol.js';
 
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -138,12 +139,17 @@ export function createBoardServer(options) {
   const wss = new WebSocketServer({ noServer: true, maxPayload: MAX_MESSAGE_BYTES });
   server.on('upgrade', (request, socket, head) => {
     const url = new URL(request.url, 'http://localhost');
-    const full = sessions.size >= (options.maxSessions ?? DEFAULT_MAX_SESSIONS);
-    if (url.pathname !== ENGINE_PATH || full || !originAllowed(request.headers.origin, request.headers.host)) {
+    if (url.pathname !== ENGINE_PATH || !originAllowed(request.headers.origin, request.headers.host)) {
       socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
       return;
     }
+    const limit = options.maxSessions ?? DEFAULT_MAX_SESSIONS;
     wss.handleUpgrade(request, socket, head, (ws) => {
+      // A page over the limit is told why, which a refused handshake could not do.
+      if (sessions.size >= limit) {
+        ws.close(SESSION_LIMIT_CLOSE, `This board server already serves ${limit} pages`);
+        return;
+      }
       const session = new Session(ws, { ...options, onClose: (s) => sessions.delete(s) });
       sessions.add(session);
     });

@@ -5,11 +5,14 @@ import { spawn } from 'node:child_process';
 import { EventEmitter } from 'node:events';
 
 // How long past its own time a think may run before it is asked to stop, how long a stopped
-// think or an idle command may take to answer, and how long a closing engine gets to end. The
-// waits are generous: a START clears the engine's whole transposition table, which takes seconds
-// on a loaded machine, and a slow answer must not pass for a hang.
+// think may then take to answer, how long an idle command may take, and how long a closing
+// engine gets to end. The engine keeps its time to a few milliseconds and answers a stop at
+// once, so a think late by seconds is a frozen engine, and the player should hear so soon. An
+// idle command gets longer: a START clears the engine's whole transposition table, which takes
+// seconds on a loaded machine, and a slow answer must not pass for a hang.
 export const DEFAULT_TIMING = {
-  thinkGraceMs: 10000,
+  thinkGraceMs: 3000,
+  stoppedMs: 4000,
   answerMs: 20000,
   quitMs: 1000,
   // The engine's own default when the page never set timeout_turn.
@@ -91,7 +94,7 @@ export class EngineProcess extends EventEmitter {
     if (!this.alive) return;
     let wait;
     if (this.thinking) {
-      wait = this.stopSent ? this.timing.answerMs : this.turnMs + this.timing.thinkGraceMs;
+      wait = this.stopSent ? this.timing.stoppedMs : this.turnMs + this.timing.thinkGraceMs;
     } else if (this.owed > 0) {
       wait = this.timing.answerMs;
     } else {

@@ -29,7 +29,16 @@ const board = createBoardServer({
   port: Number(values.port),
   publicDir: path.resolve(here, '../public'),
 });
-const address = await board.listen();
+let address;
+try {
+  address = await board.listen();
+} catch (error) {
+  const reason = error.code === 'EADDRINUSE'
+    ? `port ${values.port} on ${values.host} is taken (is the board already running?): pass --port N for another`
+    : error.message;
+  console.error(`Cannot start the board: ${reason}.`);
+  process.exit(1);
+}
 const shown = address.family === 'IPv6' ? `[${address.address}]` : address.address;
 console.log(`Zembrik board: http://${shown}:${address.port}/  (engine ${values.engine})`);
 for (const signal of ['SIGINT', 'SIGTERM']) {

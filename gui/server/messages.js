@@ -15,6 +15,8 @@ const INFO_RANGES = {
   max_node: [0, 2_000_000_000],
   rule: [0, 4],
   static: [0, 1],
+  show_detail: [0, 1],
+  thread_num: [1, 256],
 };
 const RULES = new Set([0, 1, 4]);
 

@@ -18,18 +18,20 @@ namespace {
 inline constexpr int NO_TABLE_SCORE = -32768;  // a stored score that counts as no entry
 inline constexpr int RANK_CARRY_STEP = 15;     // every 15 list positions cost one more ply
 inline constexpr int ROOT_ALPHA_ABORT = -20000;
+// A helper thread adds its nodes to the shared count in batches of this many.
+inline constexpr int64_t HELPER_NODE_BATCH = 1024;
 
 // Pattern snapshots: a node notes where the undo log ends as it starts, and puts the tables back
 // as they were then by undoing what was logged since.
-void saveSnapshot(int ply) { markPatternUndo(engine.search.snapshotMarks[ply]); }
-void restoreSnapshot(int ply) { undoPatternsTo(engine.search.snapshotMarks[ply]); }
+void saveSnapshot(int ply) { markPatternUndo(ctx().search.snapshotMarks[ply]); }
+void restoreSnapshot(int ply) { undoPatternsTo(ctx().search.snapshotMarks[ply]); }
 
 // A node's pattern update: a leaf's leaves the threat levels alone; both are told where the
 // board changed when the parent knows it (knownChange, point index + 1, or 0).
 template <bool LEAF>
 void updateNodePatterns(int knownChange) {
   if (knownChange > 0) {
-    const auto [r, c] = windowPoint(knownChange - 1, engine.board.windowSize);
+    const auto [r, c] = windowPoint(knownChange - 1, ctx().board.windowSize);
     LEAF ? updatePatternsForEvaluationAt(r, c) : updatePatternsAt(r, c);
   } else {
     LEAF ? updatePatternsForEvaluation() : updatePatterns();
@@ -48,7 +50,7 @@ int truncatedParam(int index) { return weightInt(engine.settings.params[index]);
 
 // Keeps the N-best list sorted, highest score first, after move x scored v.
 void updateNBest(int x, int v) {
-  SearchState& s = engine.search;
+  SearchState& s = ctx().search;
   const int n = std::min(engine.game.nbestCount, MAX_NBEST);
   NBestEntry* list = s.nbestList;
   int j = -1;
@@ -79,7 +81,7 @@ bool rootMayEndOn(int x) {
 // Starts loading the table bucket of the position after a stone of colour m on point x, which
 // the child probes first thing.
 void prefetchChildBucket(int m, int x) {
-  __builtin_prefetch(&tableBucket(engine.table, engine.table.positionHash ^ zobristKey(m, x)));
+  __builtin_prefetch(&tableBucket(engine.table, ctx().search.positionHash ^ zobristKey(m, x)));
 }
 
 // Moves are selected ahead of their turn in bursts, and the table buckets of their children are
@@ -99,30 +101,30 @@ void selectAhead(MoveGenFrame& frame, int m, int& selected, int end) {
 
 // A stone of colour m on point x, and taking it back; keeps the hash and the ply.
 void makeMove(int m, int x) {
-  SearchState& s = engine.search;
-  BoardState& b = engine.board;
+  SearchState& s = ctx().search;
+  BoardState& b = ctx().board;
   const int n = b.windowSize;
   s.searchPly += 1;
   s.maxReachedDepth = std::max(s.maxReachedDepth, s.searchPly);
-  engine.table.positionHash ^= zobristKey(m, x);
+  ctx().search.positionHash ^= zobristKey(m, x);
   b.board[boardIndex(x % n, x / n)] = m;
   b.stoneCount += 1;
 }
 void unmakeMove(int m, int x) {
-  SearchState& s = engine.search;
-  BoardState& b = engine.board;
+  SearchState& s = ctx().search;
+  BoardState& b = ctx().board;
   const int n = b.windowSize;
   b.stoneCount -= 1;
   b.board[boardIndex(x % n, x / n)] = 0;
   s.searchPly -= 1;
-  engine.table.positionHash ^= zobristKey(m, x);
+  ctx().search.positionHash ^= zobristKey(m, x);
 }
 
 }  // namespace
 
 bool rootMoveAllowed(int x) {
-  const BoardState& b = engine.board;
-  const SearchState& s = engine.search;
+  const BoardState& b = ctx().board;
+  const SearchState& s = ctx().search;
   const int n = b.windowSize;
   if (x < 0 || x >= n * n) return false;
   const auto [r, c] = windowPoint(x, n);
@@ -132,7 +134,7 @@ bool rootMoveAllowed(int x) {
 
 void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int beta, int isRoot,
                int rankSum) {
-  SearchState& s = engine.search;
+  SearchState& s = ctx().search;
   StopControl& stop = engine.stop;
   const int knownChange = s.knownChange;
   s.knownChange = 0;
@@ -144,7 +146,8 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   if (isRoot) s.rootAllowedBest = {NO_MOVE_SCORE, -1};
 
   // 1. Node limit: one stop request per move.
-  if (engine.settings.maxNode != 0 && stop.nodeCount >= engine.settings.maxNode &&
+  if (engine.settings.maxNode != 0 &&
+      s.nodeCount + stop.helperNodes.load(std::memory_order_relaxed) >= engine.settings.maxNode &&
       !s.nodeLimitHit) {
     requestStop();
     s.nodeLimitHit = 1;
@@ -155,7 +158,11 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
     return;
   }
   // 3. Count the node.
-  stop.nodeCount += 1;
+  s.nodeCount += 1;
+  if (s.helper && s.nodeCount >= HELPER_NODE_BATCH) {
+    stop.helperNodes.fetch_add(s.nodeCount, std::memory_order_relaxed);
+    s.nodeCount = 0;
+  }
 
   // 4. Table probe.
   int hashMove = -1;
@@ -236,7 +243,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
 
   const int threeCost = truncatedParam(THREE_COST);
   const int fourCost = truncatedParam(FOUR_COST);
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const bool nbestRoot = isRoot && engine.game.nbestCount > 0;
   const int nbestLast = std::min(engine.game.nbestCount, MAX_NBEST) - 1;
   bool principal = false;

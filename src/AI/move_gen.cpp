@@ -65,10 +65,10 @@ inline uint32_t spreadRows(uint32_t stones) {
 // Fills frame.nearColumns from the stone masks of the pattern tables; returns the columns of
 // empty points in the neighbourhood in `empty`.
 void markNeighbourhood(MoveGenFrame& frame, uint32_t* empty) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   uint32_t stones[MAX_SIDE + 2 * SPREAD_CENTRE] = {};
   uint32_t* column = stones + SPREAD_CENTRE;  // columns -3 .. n + 2, empty outside the window
-  for (int c = 0; c < n; ++c) column[c] = static_cast<uint32_t>(engine.patterns.stoneColumns[c]);
+  for (int c = 0; c < n; ++c) column[c] = static_cast<uint32_t>(ctx().patterns.stoneColumns[c]);
   const uint32_t window = (uint32_t{1} << n) - 1;
   for (int c = 0; c < n; ++c) {
     const uint32_t near = spreadRows<SAME_COLUMN_ROWS>(column[c]) |
@@ -122,12 +122,12 @@ uint64_t rayStops(uint64_t line, int mover) {
 // of the node's own update, or of a child's that ended without putting them back; such a child
 // only added a stone of the mover, which counts like an empty cell, so the count is the node's.
 int freedomOf(const MoveGenFrame& frame, int j) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const auto [r, c] = windowPoint(j, n);
   int freedom = 1;
   for (int d = 0; d < DIRECTIONS; ++d) {
     const LinePosition lp = linePosition(d, r, c, n);
-    const uint64_t stops = rayStops(packedLine(engine.patterns, d, lp.line), frame.mover);
+    const uint64_t stops = rayStops(packedLine(ctx().patterns, d, lp.line), frame.mover);
     const int shift = packedShift(lp.position);
     // The margins read as outside, so both words hold a stop.
     const uint64_t ahead = (stops >> (shift + PACKED_CELL_BITS)) | AHEAD_LIMIT;
@@ -163,7 +163,7 @@ struct Candidates {
 // opponent's open-four point); the first line with such a three decides. A point outside the
 // neighbourhood is never listed, so its boost goes nowhere.
 void boostOpenThreeDefence(Candidates& candidates, int mover, int q) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const int opponent = -mover;
   const auto [r, c] = windowPoint(q, n);
   for (int d = 0; d < DIRECTIONS; ++d) {
@@ -278,7 +278,7 @@ int selectFromOrder(MoveGenFrame& frame, int i) {
 
 MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, double depth,
                               SearchResult& result) {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   const int m = b.stoneCount % 2 == 0 ? 1 : -1;  // sideToMove(), without the call on this path
   const int own = colourIndex(m), opp = colourIndex(-m);
@@ -294,16 +294,16 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
   Candidates candidates;
   int count = 0;
   int urgent = 0, openFourPoint = -1, maxOwn = 0, maxOpp = 0;
-  const bool inSearch = engine.patternUndo.openSearches > 0;
-  const auto& ownPairs = engine.patterns.pointPair[own];
-  const auto& oppPairs = engine.patterns.pointPair[opp];
+  const bool inSearch = ctx().patternUndo.openSearches > 0;
+  const auto& ownPairs = ctx().patterns.pointPair[own];
+  const auto& oppPairs = ctx().patterns.pointPair[opp];
   for (int c = 0; c < n; ++c)
     for (uint32_t rows = emptyNear[c]; rows != 0; rows &= rows - 1) {
       const int r = std::countr_zero(rows);
       const int j = pointIndex(r, c, n);
-      const int s = inSearch ? engine.moveScores.at[ownPairs[r][c]][oppPairs[r][c]] : moveScoreAt(m, r, c);
-      const int ownLevel = engine.patterns.threatLevel[own][r][c];
-      const int oppLevel = engine.patterns.threatLevel[opp][r][c];
+      const int s = inSearch ? ctx().moveScores.at[ownPairs[r][c]][oppPairs[r][c]] : moveScoreAt(m, r, c);
+      const int ownLevel = ctx().patterns.threatLevel[own][r][c];
+      const int oppLevel = ctx().patterns.threatLevel[opp][r][c];
       candidates.move[count] = j;
       candidates.score[count] = s;
       candidates.level[count] = 0;
@@ -332,9 +332,9 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
     int s = candidates.score[t];
     if (isRoot) {
       // A forbidden point is never a root move, whatever the pattern tables made of it.
-      if (engine.search.rootForbidden[j]) continue;
+      if (ctx().search.rootForbidden[j]) continue;
       const auto [r, c] = windowPoint(j, n);
-      if (!engine.search.candidateMask[candidateSlot(r, c)]) s -= OUTSIDE_ROOT_FILTER_PENALTY;
+      if (!ctx().search.candidateMask[candidateSlot(r, c)]) s -= OUTSIDE_ROOT_FILTER_PENALTY;
     }
     if (openFourPoint >= 0)
       s += candidates.level[t] >= THREAT_FOUR ? OPEN_FOUR_ANSWER_BOOST : -OPEN_FOUR_IGNORE_PENALTY;
@@ -345,7 +345,7 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
     } else if (s < IMMEDIATE_WIN_MIN) {
       key = s - PROVEN_BASE;  // the common case: an ordinary score below every band
     } else if (s <= IMMEDIATE_WIN_MAX) {
-      result = {WIN_SCORE - engine.search.searchPly, j};
+      result = {WIN_SCORE - ctx().search.searchPly, j};
       if (stopStateRunning(engine.stop))
         storeTable(result.score, j, BOUND_EXACT, depth, 0);
       return MoveListOutcome::NodeResult;
@@ -381,7 +381,7 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
 
   // 8. Root rules of the driver's filter.
   if (isRoot) {
-    const SearchState& st = engine.search;
+    const SearchState& st = ctx().search;
     if (st.candidateCount < 1) {
       engine.stop.searchAborted = true;
       result = {ABORTED_ROOT_SCORE, -1};

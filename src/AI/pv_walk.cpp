@@ -12,7 +12,7 @@ constexpr int FIRST_PLAYER_COLOUR = 1;  // the side with forbidden points under 
 
 // Whether the side to move may play window point x on the current board.
 bool playable(int x) {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   if (x < 0 || x >= n * n) return false;
   const auto [r, c] = windowPoint(x, n);
@@ -26,7 +26,7 @@ bool playable(int x) {
 // Whether the stone of colour m just placed on x ends the game: a five, or a longer line where
 // the colour needs no exact five.
 bool endsGame(int m, int x) {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const auto [r, c] = windowPoint(x, b.windowSize);
   LineArrays lines;
   buildLineArrays(lines);
@@ -37,10 +37,9 @@ bool endsGame(int m, int x) {
 }  // namespace
 
 PrincipalVariation walkPrincipalVariation(int firstMove, int maxLength) {
-  BoardState& b = engine.board;
-  TransTable& t = engine.table;
+  BoardState& b = ctx().board;
   const int n = b.windowSize;
-  const uint64_t rootHash = t.positionHash;
+  const uint64_t rootHash = ctx().search.positionHash;
   PrincipalVariation pv;
   maxLength = std::min(maxLength, MAX_PV_LENGTH);
   // 1. Play the line forward while each move is playable.
@@ -49,7 +48,7 @@ PrincipalVariation walkPrincipalVariation(int firstMove, int maxLength) {
     const auto [r, c] = windowPoint(x, n);
     b.board[boardIndex(r, c)] = m;
     b.stoneCount += 1;
-    t.positionHash ^= zobristKey(m, x);
+    ctx().search.positionHash ^= zobristKey(m, x);
     pv.move[pv.length++] = x;
     if (endsGame(m, x)) break;
     // 2. The next move is the entry's of the position reached, if any.
@@ -62,6 +61,6 @@ PrincipalVariation walkPrincipalVariation(int firstMove, int maxLength) {
     b.board[boardIndex(r, c)] = 0;
     b.stoneCount -= 1;
   }
-  t.positionHash = rootHash;
+  ctx().search.positionHash = rootHash;
   return pv;
 }

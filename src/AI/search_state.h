@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "AI/trans_table.h"
 #include "board/patterns.h"
 #include "protocol/game_record.h"
 
@@ -28,6 +29,12 @@ struct NBestEntry {
 constexpr int candidateSlot(int r, int c) { return MAX_SIDE * r + c; }
 
 struct SearchState {
+  uint64_t positionHash;  // of the window's stones, kept as moves are made and taken back
+  // Alpha-beta nodes of this search thread for the current move; a helper thread's are those
+  // not yet added to the shared count (StopControl::helperNodes).
+  int64_t nodeCount;
+  bool helper;            // a helper thread's search: it never prints and counts in batches
+  TTEntry probedEntry;    // the copy the last table probe handed out
   int searchPly;
   int maxReachedDepth;
   int nodeLimitHit;

@@ -3,10 +3,21 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <atomic>
+
 #if defined(__linux__)
-#include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
+
+namespace {
+
+// The system's small page, the unit in which a block's memory is committed.
+inline constexpr std::size_t SMALL_PAGE_BYTES = 4096;
+inline constexpr int LOWEST_NICE = 19;
+
+}  // namespace
 
 #if defined(__linux__)
 
@@ -31,23 +42,10 @@ void freeLargeBlock(LargeBlock& block) {
   block = LargeBlock{};
 }
 
-bool commitLargeBlock(const LargeBlock& block, std::size_t offset, std::size_t length) {
-#if defined(MADV_POPULATE_WRITE)
-  if (block.data == nullptr || offset >= block.size) return false;
-  if (length > block.size - offset) length = block.size - offset;
-  return madvise(static_cast<char*>(block.data) + offset, length, MADV_POPULATE_WRITE) == 0;
-#else
-  (void)block;
-  (void)offset;
-  (void)length;
-  return false;
-#endif
-}
-
 void yieldProcessorToOthers() {
-  sched_param param{};
-  param.sched_priority = 0;
-  sched_setscheduler(0, SCHED_IDLE, &param);
+  // The nice value is a thread's own on Linux. The lowest one, not the idle class: the thread
+  // still runs now and then on a busy machine, so nothing it holds is held for long.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LOWEST_NICE);
 }
 
 #elif !defined(_WIN32)  // Portable fallback: zeroed heap memory, committed as it is first used.
@@ -73,5 +71,23 @@ void freeLargeBlock(LargeBlock& block) {
 bool commitLargeBlock(const LargeBlock&, std::size_t, std::size_t) { return false; }
 
 void yieldProcessorToOthers() {}
+
+#endif
+
+#if defined(__linux__) || defined(_WIN32)
+
+bool commitLargeBlock(const LargeBlock& block, std::size_t offset, std::size_t length) {
+  // Each small page is faulted in by an atomic add of 0 to its first byte. A page fault holds
+  // only that mapping's lock, where asking the system to fill the range holds the lock of the
+  // whole address space: a thread of low priority holding it under load would stall the next
+  // thread the engine starts (a think, a timer), which needs it to map its stack. Windows commits
+  // the same way.
+  if (block.data == nullptr || offset >= block.size) return false;
+  if (length > block.size - offset) length = block.size - offset;
+  char* const first = static_cast<char*>(block.data) + offset;
+  for (std::size_t at = 0; at < length; at += SMALL_PAGE_BYTES)
+    std::atomic_ref<char>(first[at]).fetch_add(0, std::memory_order_relaxed);
+  return true;
+}
 
 #endif

@@ -70,9 +70,10 @@ std::size_t powerOfTwoBelow(std::size_t bytes) {
 
 }  // namespace
 
-std::size_t tableBytesFor(int64_t maxMemory) {
+std::size_t tableBytesFor(int64_t maxMemory, int threads) {
   if (maxMemory <= 0) return TT_MAX_BYTES;
-  const int64_t room = maxMemory - PROCESS_RESERVE_BYTES;
+  const int64_t room =
+      maxMemory - PROCESS_RESERVE_BYTES - SEARCH_THREAD_RESERVE_BYTES * (std::max(threads, 1) - 1);
   if (room < static_cast<int64_t>(TT_MIN_BYTES)) return TT_MIN_BYTES;
   if (room >= static_cast<int64_t>(TT_MAX_BYTES)) return TT_MAX_BYTES;
   return powerOfTwoBelow(static_cast<std::size_t>(room));
@@ -147,7 +148,7 @@ void clearTransTable() {
 }
 
 uint64_t computePositionHash() {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   uint64_t hash = 0;
   for (int r = 0; r < n; ++r)
@@ -159,28 +160,35 @@ uint64_t computePositionHash() {
 }
 
 const TTEntry* probeTable() {
-  const uint64_t hash = engine.table.positionHash;
-  const TTBucket& bucket = tableBucket(engine.table, hash);
-  for (const TTEntry& e : bucket.slot)
-    if (e.key == hash) return &e;
+  const uint64_t hash = ctx().search.positionHash;
+  TTBucket& bucket = tableBucket(engine.table, hash);
+  for (TTSlot& slot : bucket.slot) {
+    const uint64_t data = std::atomic_ref<uint64_t>(slot.data).load(std::memory_order_relaxed);
+    const uint64_t check = std::atomic_ref<uint64_t>(slot.check).load(std::memory_order_relaxed);
+    if ((check ^ data) == hash) {
+      TTEntry& copy = ctx().search.probedEntry;
+      copy = unpackEntry(hash, data);
+      return &copy;
+    }
+  }
   return nullptr;
 }
 
 void storeTable(int score, int move, int bound, double depth, int bonus) {
-  const uint64_t hash = engine.table.positionHash;
-  const uint64_t index = hash & engine.table.bucketMask;
+  const uint64_t hash = ctx().search.positionHash;
+  const uint64_t index = hash & engine.table.bucketMask.load(std::memory_order_relaxed);
   TTBucket& bucket = engine.table.buckets[index];
-  engine.table.dirtyChunk[index >> TT_CHUNK_BITS] = 1;
+  std::atomic_ref<uint8_t>(engine.table.dirtyChunk[index >> TT_CHUNK_BITS])
+      .store(1, std::memory_order_relaxed);
   // Slot 0 keeps the deepest or most recent entry; slot 1 takes whatever slot 0 refuses.
   const int priority =
       static_cast<int>(PRIORITY_PER_RECORD_MOVE * engine.game.recordLength + depth);
-  TTEntry& e = (bucket.slot[0].bound != BOUND_EMPTY && bucket.slot[0].priority > priority)
-                   ? bucket.slot[1]
-                   : bucket.slot[0];
-  e.key = hash;
-  e.score = static_cast<int16_t>(score);
-  e.bound = static_cast<uint8_t>(bound);
-  e.depth = static_cast<uint8_t>(static_cast<int>(depth + bonus));
-  e.priority = static_cast<uint16_t>(priority);
-  e.move = static_cast<int16_t>(move);
+  const uint64_t first = std::atomic_ref<uint64_t>(bucket.slot[0].data).load(std::memory_order_relaxed);
+  TTSlot& slot = (dataBound(first) != BOUND_EMPTY && dataPriority(first) > priority)
+                     ? bucket.slot[1]
+                     : bucket.slot[0];
+  const uint64_t data =
+      packEntryData(score, bound, static_cast<int>(depth + bonus), priority, move);
+  std::atomic_ref<uint64_t>(slot.data).store(data, std::memory_order_relaxed);
+  std::atomic_ref<uint64_t>(slot.check).store(hash ^ data, std::memory_order_relaxed);
 }

@@ -1,12 +1,17 @@
 #pragma once
 // Zobrist keys, the incremental position hash and the two-slot transposition table.
 //
-// Entry (16 bytes): key u64 @0 | score i16 @8 | bound u8 @10 | depth u8 @11 |
-//                   priority u16 @12 | move i16 @14
+// Slot (16 bytes): check u64 @0 | data u64 @8, where
+//   data  = score i16 @8 | bound u8 @10 | depth u8 @11 | priority u16 @12 | move i16 @14
+//   check = position hash XOR data.
+// The search threads of a think probe and store without locks, each word written and read
+// whole: a slot whose two words come from different stores fails the check (its hash is
+// another), so a torn slot is never taken for an entry.
 // Bucket: 32 bytes, slot 0 then slot 1; bucket of a position = hash & bucketMask, which is
 // 0x7FFFFF (the low 23 bits) for the full 256 MiB table. A memory limit from the manager can make
 // the table a smaller power of two.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +31,7 @@ inline constexpr int BOUND_LOWER = 3;  // cutoff
 inline constexpr int DECIDED_DEPTH_BONUS = 10;
 inline constexpr int PRIORITY_PER_RECORD_MOVE = 10;
 
+// An entry as a probe hands it out: a copy of the slot's fields, with the position hash.
 struct TTEntry {
   uint64_t key;
   int16_t score;
@@ -34,12 +40,40 @@ struct TTEntry {
   uint16_t priority;
   int16_t move;
 };
-static_assert(sizeof(TTEntry) == 16);
+
+struct TTSlot {
+  uint64_t check;
+  uint64_t data;
+};
+static_assert(sizeof(TTSlot) == 16);
 
 struct alignas(32) TTBucket {
-  TTEntry slot[2];
+  TTSlot slot[2];
 };
 static_assert(sizeof(TTBucket) == 32);
+
+inline constexpr int DATA_BOUND_SHIFT = 16;
+inline constexpr int DATA_DEPTH_SHIFT = 24;
+inline constexpr int DATA_PRIORITY_SHIFT = 32;
+inline constexpr int DATA_MOVE_SHIFT = 48;
+
+constexpr uint64_t packEntryData(int score, int bound, int depth, int priority, int move) {
+  return static_cast<uint64_t>(static_cast<uint16_t>(score)) |
+         static_cast<uint64_t>(static_cast<uint8_t>(bound)) << DATA_BOUND_SHIFT |
+         static_cast<uint64_t>(static_cast<uint8_t>(depth)) << DATA_DEPTH_SHIFT |
+         static_cast<uint64_t>(static_cast<uint16_t>(priority)) << DATA_PRIORITY_SHIFT |
+         static_cast<uint64_t>(static_cast<uint16_t>(move)) << DATA_MOVE_SHIFT;
+}
+constexpr int dataBound(uint64_t data) { return static_cast<uint8_t>(data >> DATA_BOUND_SHIFT); }
+constexpr int dataPriority(uint64_t data) { return static_cast<uint16_t>(data >> DATA_PRIORITY_SHIFT); }
+constexpr TTEntry unpackEntry(uint64_t key, uint64_t data) {
+  return {key, static_cast<int16_t>(data), static_cast<uint8_t>(data >> DATA_BOUND_SHIFT),
+          static_cast<uint8_t>(data >> DATA_DEPTH_SHIFT),
+          static_cast<uint16_t>(data >> DATA_PRIORITY_SHIFT),
+          static_cast<int16_t>(data >> DATA_MOVE_SHIFT)};
+}
+// The position hash a slot holds an entry for.
+constexpr uint64_t slotKey(const TTSlot& slot) { return slot.check ^ slot.data; }
 
 // The table is cleared in chunks: only chunks written since the last clear are zeroed, so a new
 // game neither writes 256 MiB nor commits the memory of a table that was barely used.
@@ -54,17 +88,23 @@ inline constexpr int64_t PROCESS_RESERVE_BYTES = int64_t{32} << 20;
 
 struct TransTable {
   uint64_t zobristKeys[2][ZOBRIST_SLOTS];  // [0] for +1 stones, [1] for -1 stones
-  uint64_t positionHash;
   TTBucket* buckets;    // bucketMask + 1 buckets, zero-filled when new
-  uint64_t bucketMask;  // buckets in use - 1: the whole block's, or its committed part's
+  // Buckets in use - 1: the whole block's, or its committed part's (widened by the main search
+  // while helper threads read it).
+  std::atomic<uint64_t> bucketMask;
   LargeBlock memory;    // where the buckets live
   uint8_t dirtyChunk[TT_CHUNKS];  // written since the last clear
 };
 
-// The table size for a process memory limit in bytes (INFO max_memory): the largest power of
-// two that leaves PROCESS_RESERVE_BYTES for the rest of the process, between TT_MIN_BYTES and
-// TT_MAX_BYTES; 0 or less means no limit.
-std::size_t tableBytesFor(int64_t maxMemory);
+// What each search thread beyond the first needs besides the table: its context, its share of
+// the heap (undo log, VCF memo) and the part of its stack a deep search uses.
+inline constexpr int64_t SEARCH_THREAD_RESERVE_BYTES = int64_t{4} << 20;
+
+// The table size for a process memory limit in bytes (INFO max_memory) and a number of search
+// threads: the largest power of two that leaves PROCESS_RESERVE_BYTES for the rest of the
+// process and SEARCH_THREAD_RESERVE_BYTES for each thread beyond the first, between
+// TT_MIN_BYTES and TT_MAX_BYTES; 0 or less means no limit.
+std::size_t tableBytesFor(int64_t maxMemory, int threads = 1);
 
 // Gives the table `bytes` bytes (a power of two, TT_MIN_BYTES .. TT_MAX_BYTES). A new size starts
 // empty; the same size keeps the table as it is. Only while no search runs. If the system refuses
@@ -87,7 +127,7 @@ void fitTableToCommit(bool wholeTable);
 
 // The bucket of a position hash.
 inline TTBucket& tableBucket(TransTable& table, uint64_t hash) {
-  return table.buckets[hash & table.bucketMask];
+  return table.buckets[hash & table.bucketMask.load(std::memory_order_relaxed)];
 }
 
 // Key of a stone of `colour` on point index j.
@@ -104,7 +144,8 @@ void clearTransTable();
 // XOR of the keys of every stone of the window.
 uint64_t computePositionHash();
 
-// The entry whose key equals the current position hash (slot 0 first), or nullptr.
+// A copy of the entry whose key equals the current position hash (slot 0 first), kept in the
+// calling thread's search state until its next probe; nullptr when there is none.
 const TTEntry* probeTable();
 
 // Stores at the current position hash with priority trunc(10 recordLength + depth).

@@ -30,7 +30,7 @@ inline constexpr int BAND_CHECK_LINE = 270;
 // The first four through the stone at (r, c), in direction order: its first completion point,
 // as a point index, or -1 when the stone makes no four.
 int firstFourAnswer(int r, int c) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   for (int d = 0; d < DIRECTIONS; ++d) {
     LineBuffer line;
     const int q = boardLineThrough(d, r, c, line);
@@ -43,8 +43,8 @@ int firstFourAnswer(int r, int c) {
 // Whether s's forced answer to t's four at p leaves t's four-three standing: the answer makes
 // no four of s's own.
 bool fourThreeStands(int p, int s, int t) {
-  const int n = engine.board.windowSize;
-  int* board = engine.board.board;
+  const int n = ctx().board.windowSize;
+  int* board = ctx().board.board;
   const auto [pr, pc] = windowPoint(p, n);
   // 1. t plays p.
   board[boardIndex(pr, pc)] = t;
@@ -66,17 +66,17 @@ bool fourThreeStands(int p, int s, int t) {
 // The shape term over the stones: positive when the stones of the side to move, -side,
 // suffer more.
 int shapeTerm(int side) {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   const int t = -side;
   int shape = 0;
   for (int r = 0; r < n; ++r) {
     const int* row = &b.board[boardIndex(r, 0)];
-    for (uint32_t stones = static_cast<uint32_t>(engine.patterns.stoneRows[r]); stones != 0;
+    for (uint32_t stones = static_cast<uint32_t>(ctx().patterns.stoneRows[r]); stones != 0;
          stones &= stones - 1) {
       const int c = std::countr_zero(stones);
       const int owner = row[c];
-      const int penalty = stonePenalty(b.board, engine.patterns.directionCodes[colourIndex(owner)], n, r, c);
+      const int penalty = stonePenalty(b.board, ctx().patterns.directionCodes[colourIndex(owner)], n, r, c);
       shape += owner == t ? penalty : -penalty;
     }
   }
@@ -85,7 +85,7 @@ int shapeTerm(int side) {
 
 // The shape term as the pattern update keeps it.
 int runningShapeTerm(int side) {
-  const int* sums = engine.patterns.shapePenaltySum;
+  const int* sums = ctx().patterns.shapePenaltySum;
   return sums[colourIndex(-side)] - sums[colourIndex(side)];
 }
 
@@ -117,10 +117,10 @@ Band bandOf(double v) {
 // The first point, row by row, where s (who has just moved) makes five: t must block there.
 // Returns its point index, or -1.
 int fivePointToBlock(int s) {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   const double* idle = engine.settings.params + EVAL_WEIGHT_IDLE;
-  const auto& pairs = engine.patterns.pointPair[colourIndex(s)];
+  const auto& pairs = ctx().patterns.pointPair[colourIndex(s)];
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c)
       if (b.board[boardIndex(r, c)] == 0 && idle[pairs[r][c]] >= FIVE_WEIGHT_THRESHOLD)
@@ -130,10 +130,10 @@ int fivePointToBlock(int s) {
 
 // Whether some four-three point of t (to move) stands against s's forced answers.
 bool someFourThreeStands(int s, int t) {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   const double* toMove = engine.settings.params + EVAL_WEIGHT_TO_MOVE;
-  const auto& pairs = engine.patterns.pointPair[colourIndex(t)];
+  const auto& pairs = ctx().patterns.pointPair[colourIndex(t)];
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c)
       if (b.board[boardIndex(r, c)] == 0 && toMove[pairs[r][c]] >= FOUR_THREE_THRESHOLD &&
@@ -151,21 +151,21 @@ double fallenFourThreeValue(double v, int k, int shape) {
 // through `evaluate`, and takes the stone back (the patterns stay as the evaluation left them).
 template <typename Evaluate>
 auto afterForcedBlock(int p, int t, Evaluate evaluate) {
-  int* board = engine.board.board;
-  const auto [r, c] = windowPoint(p, engine.board.windowSize);
+  int* board = ctx().board.board;
+  const auto [r, c] = windowPoint(p, ctx().board.windowSize);
   board[boardIndex(r, c)] = t;
-  ++engine.board.stoneCount;
+  ++ctx().board.stoneCount;
   updatePatterns();
   const auto result = evaluate(t);
   board[boardIndex(r, c)] = 0;
-  --engine.board.stoneCount;
+  --ctx().board.stoneCount;
   return result;
 }
 
 // A forced block that Renju forbids to t: s wins.
 bool blockForbidden(int p, int t) {
-  const auto [r, c] = windowPoint(p, engine.board.windowSize);
-  return engine.board.renjuRule && moveScoreAt(t, r, c) < 0;
+  const auto [r, c] = windowPoint(p, ctx().board.windowSize);
+  return ctx().board.renjuRule && moveScoreAt(t, r, c) < 0;
 }
 
 // Bound on how far the row-by-row sums of evaluatePosition can lie from the running totals:
@@ -185,7 +185,7 @@ double totalsError(double sizes, double difference) {
 // difference, so where the band and the truncated value are the same at both ends of the
 // interval they are those of the row-by-row sum. Otherwise the full evaluation decides.
 int truncatedEvaluation(int side, int sign) {
-  const WeightTotals& totals = engine.totals;
+  const WeightTotals& totals = ctx().totals;
   const auto full = [&] { return weightInt(sign * evaluatePosition(side)); };
   if (!totals.kept) return full();
 
@@ -228,8 +228,8 @@ int truncatedEvaluation(int side, int sign) {
 }  // namespace
 
 double evaluatePosition(int side) {
-  const BoardState& b = engine.board;
-  const PatternState& pt = engine.patterns;
+  const BoardState& b = ctx().board;
+  const PatternState& pt = ctx().patterns;
   const double* params = engine.settings.params;
   const double* idle = params + EVAL_WEIGHT_IDLE;
   const double* toMove = params + EVAL_WEIGHT_TO_MOVE;

@@ -26,7 +26,7 @@ int edgeDistance(int r, int c, int n) { return std::min({r, c, n - 1 - r, n - 1 
 
 // Whether the stones (the new one included) reach the edge region, scanning row by row.
 bool edgeContact(int n) {
-  const int* board = engine.board.board;
+  const int* board = ctx().board.board;
   int nearStones = 0;
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
@@ -41,7 +41,7 @@ bool edgeContact(int n) {
 }  // namespace
 
 int rootEdgeCost(int r, int c) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   // 1. Edge distance of the move.
   const int d = edgeDistance(r, c, n);
   // 2-3. Away from the edge region the plain distance cost applies.
@@ -51,7 +51,7 @@ int rootEdgeCost(int r, int c) {
   for (int dr = -1; dr <= 1; ++dr)
     for (int dc = -1; dc <= 1; ++dc) {
       const int rr = r + dr, cc = c + dc;
-      if (!inWindow(rr, cc, n) || engine.board.board[boardIndex(rr, cc)] != 0)
+      if (!inWindow(rr, cc, n) || ctx().board.board[boardIndex(rr, cc)] != 0)
         ++blocked;
     }
   const double base = d < COSTED_DISTANCES ? CONTACT_EDGE_COST[d] : 0.0;

@@ -2,14 +2,14 @@
 
 #include "engine_state.h"
 
-int sideToMove() { return engine.board.stoneCount % 2 == 0 ? 1 : -1; }
+int sideToMove() { return ctx().board.stoneCount % 2 == 0 ? 1 : -1; }
 
 bool exactMode(int colour) {
-  return engine.board.exactFiveRule != 0 || (engine.board.renjuRule != 0 && colour == 1);
+  return ctx().board.exactFiveRule != 0 || (ctx().board.renjuRule != 0 && colour == 1);
 }
 
 void buildLineArrays(LineArrays& out) {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   // Diagonal lines have positions off the window; mark all of them first.
   for (int line = 0; line < 2 * n - 1; ++line)
@@ -25,7 +25,7 @@ void buildLineArrays(LineArrays& out) {
 }
 
 void extractLine(const int* lineFirst, LineBuffer& out) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   out.cells[0] = OFF_BOARD;
   out.cells[1] = OFF_BOARD;
   for (int q = 0; q < n; ++q) out.cells[q + LINE_SENTINELS] = lineFirst[q];
@@ -34,19 +34,19 @@ void extractLine(const int* lineFirst, LineBuffer& out) {
 }
 
 int extractLineThrough(const LineArrays& lines, int direction, int r, int c, LineBuffer& out) {
-  const LinePosition lp = linePosition(direction, r, c, engine.board.windowSize);
+  const LinePosition lp = linePosition(direction, r, c, ctx().board.windowSize);
   extractLine(lines.cells + lineStart(direction, lp.line), out);
   return lp.position;
 }
 
 void setLinePoint(LineArrays& lines, int r, int c, int colour) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   for (int d = 0; d < DIRECTIONS; ++d) lines.cells[lineSlot(d, r, c, n)] = colour;
 }
 
 int boardLineThrough(int direction, int r, int c, LineBuffer& out) {
-  const int n = engine.board.windowSize;
-  const int* board = engine.board.board;
+  const int n = ctx().board.windowSize;
+  const int* board = ctx().board.board;
   out.at(-2) = out.at(-1) = OFF_BOARD;
   for (int q = 0; q < n; ++q) {
     const WindowPoint p = pointOnLine(direction, r, c, q, n);

@@ -202,7 +202,7 @@ int classifyLine(const LineBuffer& b, int q) {
   }
 
   // exactMode(a), read here without a call: the classifier is on the innermost search path.
-  const BoardState& rules = engine.board;
+  const BoardState& rules = ctx().board;
   const bool exact = rules.exactFiveRule != 0 || (rules.renjuRule != 0 && a == 1);
   return lineClassCode(exact, f, d, (left << d) | right);
 }

@@ -58,11 +58,11 @@ constexpr int stepsInside(int r, int c, int dr, int dc, int n) {
 constexpr size_t UPDATE_LOG_BOUND = sizeof(PatternState) / sizeof(int) + (DIRECTIONS + 3) * MAX_POINTS;
 constexpr size_t UNDO_RESERVE = 1 << 16;
 
-int* patternInts() { return reinterpret_cast<int*>(&engine.patterns); }
+int* patternInts() { return reinterpret_cast<int*>(&ctx().patterns); }
 
 // Makes room for the changes of one update after the end of the log.
 void ensureUndoRoom() {
-  PatternUndo& undo = engine.patternUndo;
+  PatternUndo& undo = ctx().patternUndo;
   if (undo.room.size() - undo.size < UPDATE_LOG_BOUND)
     undo.room.resize(std::max(2 * undo.room.size(), undo.size + UPDATE_LOG_BOUND));
 }
@@ -86,12 +86,12 @@ struct PatternLog {
 
 PatternLog openLog() {
   ensureUndoRoom();
-  PatternUndo& undo = engine.patternUndo;
+  PatternUndo& undo = ctx().patternUndo;
   return {undo.room.data() + undo.size};
 }
 
 void closeLog(const PatternLog& log) {
-  PatternUndo& undo = engine.patternUndo;
+  PatternUndo& undo = ctx().patternUndo;
   if (undo.openSearches > 0) undo.size = static_cast<size_t>(log.next - undo.room.data());
 }
 
@@ -105,25 +105,25 @@ int moveScoreOfPairs(int own, int opp) {
 // A point enters (sign 1) or leaves (sign -1) the empty points counted in the totals `sum`.
 inline void countPoint(int64_t (&sum)[2][TOTAL_LANES], int r, int c, int64_t sign) {
   for (int ci = 0; ci < 2; ++ci) {
-    const int64_t* units = engine.totals.units[engine.patterns.pointPair[ci][r][c]];
+    const int64_t* units = ctx().totals.units[ctx().patterns.pointPair[ci][r][c]];
     for (int lane = 0; lane < TOTAL_LANES; ++lane) sum[ci][lane] += sign * units[lane];
   }
 }
 
 // The totals from the tables as they stand.
 void recountTotals() {
-  WeightTotals& t = engine.totals;
-  const int n = engine.board.windowSize;
+  WeightTotals& t = ctx().totals;
+  const int n = ctx().board.windowSize;
   std::memset(t.sum, 0, sizeof t.sum);
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c)
-      if (engine.patterns.lastBoard[r][c] == 0) countPoint(t.sum, r, c, 1);
+      if (ctx().patterns.lastBoard[r][c] == 0) countPoint(t.sum, r, c, 1);
 }
 
 // The weights of the totals from the settings; the totals are kept only if every weight is a
 // number no larger than WEIGHT_INT_BOUND, so that a window's worth of them fits the units.
 void takeTotalWeights() {
-  WeightTotals& t = engine.totals;
+  WeightTotals& t = ctx().totals;
   const double* params = engine.settings.params;
   t.kept = true;
   for (int p = 0; p < PAIR_COUNT; ++p) {
@@ -142,7 +142,7 @@ void takeTotalWeights() {
 
 // Sets or clears the bit of (r, c) in the stone masks.
 void markStone(PatternLog& log, int r, int c, bool stone) {
-  PatternState& ps = engine.patterns;
+  PatternState& ps = ctx().patterns;
   const int rowBit = 1 << c, columnBit = 1 << r;
   log.set(ps.stoneRows[r], stone ? ps.stoneRows[r] | rowBit : ps.stoneRows[r] & ~rowBit);
   log.set(ps.stoneColumns[c], stone ? ps.stoneColumns[c] | columnBit : ps.stoneColumns[c] & ~columnBit);
@@ -258,7 +258,7 @@ struct Update {
 // Renju the values of a point forbidden to +1 become 0.
 template <class R>
 [[gnu::always_inline]] inline void storeColourValues(Update& u, int ci, int r, int c) {
-  PatternState& ps = engine.patterns;
+  PatternState& ps = ctx().patterns;
   const CodeBytes codes = ps.directionCodes[ci][r][c];
   const uint32_t t0 = CODE_TRAITS.at[codeByte(codes, 0)];
   const uint32_t t1 = CODE_TRAITS.at[codeByte(codes, 1)];
@@ -283,7 +283,7 @@ template <class R>
         threat = 0;
       } else if (tallyThrees(tally) > 1) {
         // Whether the threes are real can change with distant stones: test again next time.
-        engine.recheck.points.push_back(c * RECHECK_STRIDE + r);
+        ctx().recheck.points.push_back(c * RECHECK_STRIDE + r);
         if (forbiddenKind(ps.lines, r, c) != NOT_FORBIDDEN) {
           pair = 0;
           threat = 0;
@@ -294,8 +294,8 @@ template <class R>
   int& pairSlot = ps.pointPair[ci][r][c];
   if (pairSlot != pair) {
     if (u.totalsKept) {
-      const int64_t* from = engine.totals.units[pairSlot];
-      const int64_t* to = engine.totals.units[pair];
+      const int64_t* from = ctx().totals.units[pairSlot];
+      const int64_t* to = ctx().totals.units[pair];
       for (int lane = 0; lane < TOTAL_LANES; ++lane) u.totals[ci][lane] += to[lane] - from[lane];
     }
     u.log.set(pairSlot, pair);
@@ -312,7 +312,7 @@ template <class R>
 
 // Writes the colour v of (r, c) into the four packed lines and the line-array set.
 void packCell(PatternLog& log, int r, int c, int v, int n) {
-  PatternState& ps = engine.patterns;
+  PatternState& ps = ctx().patterns;
   for (int d = 0; d < DIRECTIONS; ++d) {
     log.set(ps.lines.cells[lineSlot(d, r, c, n)], v);
     const LinePosition lp = linePosition(d, r, c, n);
@@ -341,13 +341,13 @@ template <class R>
   for (int ci = 0; ci < 2; ++ci) {
     const uint32_t fresh = LINE_CLASS_TABLE[R::tableHalf[ci] + (left.lead[ci] << right.free[ci]) +
                                             left.base[ci] + right.bits[ci]];
-    CodeBytes& codes = engine.patterns.directionCodes[ci][r][c];
+    CodeBytes& codes = ctx().patterns.directionCodes[ci][r][c];
     const uint32_t old = (codes >> byteShift) & 0xFF;
     if (old == fresh) continue;
     changed |= 1u << ci;
     // A line that starts or stops leaving the colour a five changes its neighbours' shape.
     if ((codeByteClass(old) == CLASS_NONE) != (codeByteClass(fresh) == CLASS_NONE))
-      u.marks.markAlong(r, c, direction, engine.board.windowSize);
+      u.marks.markAlong(r, c, direction, ctx().board.windowSize);
     u.log.set(codes, (codes & ~(0xFFu << byteShift)) | fresh << byteShift);
   }
   return changed;
@@ -356,8 +356,8 @@ template <class R>
 // classifyOnLine with the line read from the tables.
 template <class R>
 uint32_t classifyPointDirection(Update& u, int r, int c, int direction) {
-  const LinePosition lp = linePosition(direction, r, c, engine.board.windowSize);
-  return classifyOnLine<R>(u, r, c, direction, packedLine(engine.patterns, direction, lp.line), lp.position);
+  const LinePosition lp = linePosition(direction, r, c, ctx().board.windowSize);
+  return classifyOnLine<R>(u, r, c, direction, packedLine(ctx().patterns, direction, lp.line), lp.position);
 }
 
 // The common update after a single changed cell (r, c): every other point it can change lies on
@@ -367,8 +367,8 @@ uint32_t classifyPointDirection(Update& u, int r, int c, int direction) {
 // every direction. Under Renju, done points are marked so that the rechecks skip them.
 template <class R>
 void refreshAroundCell(Update& u, int r, int c) {
-  const BoardState& b = engine.board;
-  const PatternState& ps = engine.patterns;
+  const BoardState& b = ctx().board;
+  const PatternState& ps = ctx().patterns;
   const int n = b.windowSize;
   if (R::renju) u.marks.mark(r, c, ALL_DIRECTIONS);
   if (b.board[boardIndex(r, c)] == 0) {
@@ -395,7 +395,7 @@ void refreshAroundCell(Update& u, int r, int c) {
 // colours whose codes changed (and of `alwaysRefreshed`).
 template <class R>
 void refreshMarkedPoints(Update& u, uint32_t alwaysRefreshed) {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   for (int r = 0; r < n; ++r) {
     uint32_t columns = u.marks.columns[r];
@@ -426,9 +426,9 @@ inline constexpr KnownChange UNKNOWN_CHANGE = {false, 0, 0};
 // must not trust values left by another window or rule.
 template <class R>
 void refreshPatterns(bool allValues, KnownChange change) {
-  const BoardState& b = engine.board;
-  PatternState& ps = engine.patterns;
-  RenjuRecheck& recheck = engine.recheck;
+  const BoardState& b = ctx().board;
+  PatternState& ps = ctx().patterns;
+  RenjuRecheck& recheck = ctx().recheck;
   const int n = b.windowSize;
 
   // 1. No marks yet, no change of the totals; room in the undo log.
@@ -436,7 +436,7 @@ void refreshPatterns(bool allValues, KnownChange change) {
   u.log = openLog();
   std::memset(u.marks.columns, 0, sizeof u.marks.columns);
   std::memset(u.marks.stones, 0, sizeof u.marks.stones);
-  u.totalsKept = engine.totals.kept;
+  u.totalsKept = ctx().totals.kept;
   std::memset(u.totals, 0, sizeof u.totals);
   int shapeSum[2] = {ps.shapePenaltySum[0], ps.shapePenaltySum[1]};
 
@@ -520,14 +520,14 @@ void refreshPatterns(bool allValues, KnownChange change) {
 
   // 7. The totals take their change; the log its new end.
   for (int ci = 0; ci < 2; ++ci)
-    for (int lane = 0; lane < TOTAL_LANES; ++lane) engine.totals.sum[ci][lane] += u.totals[ci][lane];
+    for (int lane = 0; lane < TOTAL_LANES; ++lane) ctx().totals.sum[ci][lane] += u.totals[ci][lane];
   closeLog(u.log);
 }
 
 // refreshPatterns for the rules of the board.
 template <bool THREATS>
 void refreshForRules(bool allValues, KnownChange change = UNKNOWN_CHANGE) {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   if (b.renjuRule != 0) {
     if (b.exactFiveRule != 0)
       refreshPatterns<Rules<true, true, THREATS>>(allValues, change);
@@ -551,27 +551,27 @@ void updatePatternsAt(int r, int c) { refreshForRules<true>(false, {true, r, c})
 void updatePatternsForEvaluationAt(int r, int c) { refreshForRules<false>(false, {true, r, c}); }
 
 void openPatternUndo() {
-  PatternUndo& undo = engine.patternUndo;
+  PatternUndo& undo = ctx().patternUndo;
   if (undo.openSearches++ > 0) return;
   undo.size = 0;
   if (undo.room.size() < UNDO_RESERVE) undo.room.resize(UNDO_RESERVE);
   takeTotalWeights();
-  if (engine.totals.kept) recountTotals();
+  if (ctx().totals.kept) recountTotals();
   for (int own = 0; own < PAIR_COUNT; ++own)
-    for (int opp = 0; opp < PAIR_COUNT; ++opp) engine.moveScores.at[own][opp] = moveScoreOfPairs(own, opp);
+    for (int opp = 0; opp < PAIR_COUNT; ++opp) ctx().moveScores.at[own][opp] = moveScoreOfPairs(own, opp);
 }
 
 void markPatternUndo(PatternMark& mark) {
-  mark.logSize = static_cast<int>(engine.patternUndo.size);
-  std::memcpy(mark.sum, engine.totals.sum, sizeof mark.sum);
+  mark.logSize = static_cast<int>(ctx().patternUndo.size);
+  std::memcpy(mark.sum, ctx().totals.sum, sizeof mark.sum);
 }
 
-void closePatternUndo() { --engine.patternUndo.openSearches; }
+void closePatternUndo() { --ctx().patternUndo.openSearches; }
 
 void undoPatternsTo(const PatternMark& pattern) {
   const int mark = pattern.logSize;
-  std::memcpy(engine.totals.sum, pattern.sum, sizeof pattern.sum);
-  PatternUndo& undo = engine.patternUndo;
+  std::memcpy(ctx().totals.sum, pattern.sum, sizeof pattern.sum);
+  PatternUndo& undo = ctx().patternUndo;
   const PatternUndo::Entry* log = undo.room.data();
   int* ints = patternInts();
   // Newest first, so that an entry changed twice ends with its oldest value.
@@ -580,8 +580,8 @@ void undoPatternsTo(const PatternMark& pattern) {
 }
 
 void invalidatePatterns() {
-  const BoardState& b = engine.board;
-  PatternState& ps = engine.patterns;
+  const BoardState& b = ctx().board;
+  PatternState& ps = ctx().patterns;
   const int n = b.windowSize;
   // Every line cell reads as outside until the update below writes the window's cells; a
   // snapshot value that differs from every cell forces that full recomputation.
@@ -605,11 +605,11 @@ void invalidatePatterns() {
     }
   closeLog(log);
   refreshForRules<true>(true);
-  if (engine.totals.kept) recountTotals();
+  if (ctx().totals.kept) recountTotals();
 }
 
 void clearWindow() {
-  BoardState& b = engine.board;
+  BoardState& b = ctx().board;
   const int n = b.windowSize;
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) b.board[boardIndex(r, c)] = 0;
@@ -618,6 +618,6 @@ void clearWindow() {
 }
 
 int moveScoreAt(int mover, int r, int c) {
-  const PatternState& pt = engine.patterns;
+  const PatternState& pt = ctx().patterns;
   return moveScoreOfPairs(pt.pointPair[colourIndex(mover)][r][c], pt.pointPair[colourIndex(-mover)][r][c]);
 }

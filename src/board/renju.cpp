@@ -56,7 +56,7 @@ bool allOwn(const LineBuffer& b, int first, int length, int a) {
 // A point of the list is good when a +1 stone there is legal and does not win: only then
 // can the three really become an open four.
 bool goodOpenFourPoint(LineArrays& lines, int r, int c, int direction, int p) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const WindowPoint w = pointOnLine(direction, r, c, p, n);
   // makesFive first: it is cheap, and a point that makes five is never forbidden anyway.
   return makesFive(lines, w.r, w.c) == 0 && forbiddenKind(lines, w.r, w.c) == 0;
@@ -65,8 +65,8 @@ bool goodOpenFourPoint(LineArrays& lines, int r, int c, int direction, int p) {
 }  // namespace
 
 int lineHasOverline(const LineBuffer& b, int q) {
-  if (engine.board.renjuRule == 0 || b.at(q) != FIRST_PLAYER) return 0;
-  const int last = std::min(q, engine.board.windowSize - SIX_RUN);
+  if (ctx().board.renjuRule == 0 || b.at(q) != FIRST_PLAYER) return 0;
+  const int last = std::min(q, ctx().board.windowSize - SIX_RUN);
   for (int w = std::max(q - 5, 0); w <= last; ++w)
     if (allOwn(b, w, SIX_RUN, FIRST_PLAYER)) return 1;
   return 0;
@@ -75,7 +75,7 @@ int lineHasOverline(const LineBuffer& b, int q) {
 int lineHasFive(const LineBuffer& b, int q) {
   const int a = b.at(q);
   if (a != 1 && a != -1) return 0;
-  const int last = std::min(q, engine.board.windowSize - FIVE_RUN);
+  const int last = std::min(q, ctx().board.windowSize - FIVE_RUN);
   for (int w = std::max(q - 4, 0); w <= last; ++w)
     if (allOwn(b, w, FIVE_RUN, a) && b.at(w - 1) != a && b.at(w + 5) != a) return 1;
   return 0;
@@ -84,7 +84,7 @@ int lineHasFive(const LineBuffer& b, int q) {
 int lineFourCount(const LineBuffer& b, int q) {
   const int a = b.at(q);
   if (a == 0) return 0;
-  const int last = std::min(q, engine.board.windowSize - FIVE_RUN);
+  const int last = std::min(q, ctx().board.windowSize - FIVE_RUN);
   for (int w = std::max(q - 4, 0); w <= last; ++w) {
     if (windowSum(b, w, FIVE_RUN) != FOUR_RUN * a) continue;
     if (b.at(w - 1) == a || b.at(w + 5) == a) continue;
@@ -100,7 +100,7 @@ int lineFourCount(const LineBuffer& b, int q) {
 uint32_t lineOpenFourPoints(const LineBuffer& b, int q) {
   const int a = b.at(q);
   if (a == 0) return 0;
-  const int last = std::min(q, engine.board.windowSize - FOUR_RUN);
+  const int last = std::min(q, ctx().board.windowSize - FOUR_RUN);
   for (int u = std::max(q - 3, 0); u <= last; ++u) {
     if (windowSum(b, u, FOUR_RUN) != 3 * a) continue;
     const int k = emptyOffset(b, u, FOUR_RUN);
@@ -121,7 +121,7 @@ uint32_t lineOpenFourPoints(const LineBuffer& b, int q) {
 }
 
 int fiveAt(const LineArrays& lines, int r, int c) {
-  if (valueAt(lines, r, c, engine.board.windowSize) == 0) return 0;
+  if (valueAt(lines, r, c, ctx().board.windowSize) == 0) return 0;
   LinesThrough through;
   extractAll(lines, r, c, through);
   return anyFive(through) ? 1 : 0;
@@ -140,7 +140,7 @@ int fourCountAt(const LineArrays& lines, int r, int c) {
 }
 
 int makesFive(LineArrays& lines, int r, int c) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const bool placed = valueAt(lines, r, c, n) == 0;
   if (placed) setLinePoint(lines, r, c, FIRST_PLAYER);
   LineBuffer line;
@@ -198,10 +198,10 @@ int realThreeCountAt(LineArrays& lines, int r, int c) {
 
 int forbiddenKind(LineArrays& lines, int r, int c) {
   // 1. Only the first player under Renju is restricted.
-  if (engine.board.renjuRule == 0) return NOT_FORBIDDEN;
+  if (ctx().board.renjuRule == 0) return NOT_FORBIDDEN;
 
   // 2. Put the stone under test on the point unless it is already there.
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const int stone = valueAt(lines, r, c, n);
   if (stone == -FIRST_PLAYER) return NOT_FORBIDDEN;
   const bool placed = stone == 0;
@@ -227,7 +227,7 @@ int forbiddenKind(LineArrays& lines, int r, int c) {
 }
 
 int markForbiddenPoints(int colour, uint8_t* forbidden) {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   const bool rulesApply = b.renjuRule != 0 && colour == FIRST_PLAYER;
   LineArrays lines;

@@ -19,7 +19,7 @@ constexpr int FIVE_RUN = 5;
 int hasOpenFour(const LineBuffer& b, int q) {
   const int a = b.at(q);
   if (a == 0) return 0;
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const bool exact = exactMode(a);
   const int last = std::min(q, n - FOUR_RUN);
   for (int u = std::max(q - 3, 0); u <= last; ++u) {
@@ -43,7 +43,7 @@ int hasOpenFourAt(const LineArrays& lines, int r, int c) {
 uint32_t findFour(const LineBuffer& b, int q) {
   const int a = b.at(q);
   if (a == 0) return 0;
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const bool exact = exactMode(a);
   const int last = std::min(q, n - FIVE_RUN);
   for (int w = std::max(q - 4, 0); w <= last; ++w) {
@@ -69,7 +69,7 @@ uint32_t findFour(const LineBuffer& b, int q) {
 uint32_t findOpenThree(const LineBuffer& b, int q) {
   const int a = b.at(q);
   if (a == 0) return 0;
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const bool exact = exactMode(a);
   const int last = std::min(q, n - FOUR_RUN);
   for (int u = std::max(q - 3, 0); u <= last; ++u) {

@@ -25,7 +25,9 @@ struct StopControl {
   std::atomic<int64_t> thinkStart;       // clock reading when the timer started
   std::atomic<int> thirdUsed;            // a third of the budget has elapsed
   std::atomic<bool> searchAborted;       // a search stopped early; every search returns at once
-  int64_t nodeCount;                     // alpha-beta nodes of the current move
+  // Nodes of the current move searched by the helper threads, added in batches as they go; the
+  // main search's own count is in its context.
+  std::atomic<int64_t> helperNodes;
 };
 
 // True while the stop state is still STOP_RUNNING (read without a lock): the search stores

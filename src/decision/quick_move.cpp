@@ -32,8 +32,8 @@ ClassTally tally(CodeBytes codes) {
 }  // namespace
 
 int quickScore(int r, int c, int colour) {
-  BoardState& b = engine.board;
-  const PatternState& ps = engine.patterns;
+  BoardState& b = ctx().board;
+  const PatternState& ps = ctx().patterns;
 
   // 1. The point counts as played while it is judged.
   ++b.stoneCount;
@@ -82,7 +82,7 @@ int quickScore(int r, int c, int colour) {
 }
 
 int quickMove() {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
 
   // 1. Empty window: the centre.

@@ -10,6 +10,7 @@
 #include "board/patterns.h"
 #include "board/renju.h"
 #include "control/stop.h"
+#include "decision/helper_search.h"
 #include "decision/quick_move.h"
 #include "engine_state.h"
 #include "internal_check.h"
@@ -27,7 +28,7 @@ int64_t elapsedSince(int64_t start) { return clockMs() - start; }
 
 // Whether the opponent still wins by fours after a `side` stone on (r, c).
 bool opponentStillWins(int side, int r, int c) {
-  BoardState& b = engine.board;
+  BoardState& b = ctx().board;
   int& cell = b.board[boardIndex(r, c)];
   cell = side;
   b.stoneCount += 1;
@@ -38,7 +39,7 @@ bool opponentStillWins(int side, int r, int c) {
 }
 
 void markCandidate(int r, int c) {
-  SearchState& s = engine.search;
+  SearchState& s = ctx().search;
   s.candidateMask[candidateSlot(r, c)] = 1;
   s.candidateCount += 1;
 }
@@ -49,8 +50,8 @@ void markCandidate(int r, int c) {
 // opponent errs. So when only forbidden points refute the threat, every legal point is marked
 // and searched; when nothing refutes it, nothing is marked and the one-ply chooser plays.
 void filterRootMoves(int side, bool opponentThreat) {
-  const BoardState& b = engine.board;
-  const SearchState& s = engine.search;
+  const BoardState& b = ctx().board;
+  const SearchState& s = ctx().search;
   const int n = b.windowSize;
   bool forbiddenRefutes = false;
   for (int j = 0; j < n * n; ++j) {
@@ -75,7 +76,7 @@ void filterRootMoves(int side, bool opponentThreat) {
 // The N-best reply lists only entries whose move the root may play: a slot the search never
 // filled (move -1) or any other move is left out.
 void printNBest(int n) {
-  const SearchState& s = engine.search;
+  const SearchState& s = ctx().search;
   const int count = std::min(engine.game.nbestCount, MAX_NBEST);
   std::string line = "ZBNBESTRESULT ";
   char entry[64];
@@ -96,7 +97,7 @@ constexpr int PV_ITEM_CHARS = 48;
 // "MESSAGE PV <depth> <score> x,y ...": the variation of a finished iteration in board
 // coordinates, from its best move on.
 void printPrincipalVariation(int depth, const SearchResult& result) {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   const PrincipalVariation pv = walkPrincipalVariation(result.move, MAX_PV_LENGTH);
   // Built with snprintf: "text" + std::string draws a false -Wrestrict from gcc 12 at -O3.
@@ -114,7 +115,7 @@ void printPrincipalVariation(int depth, const SearchResult& result) {
 // The best point by the one-ply score among those the root may play; the one-ply chooser's own
 // choice when there is none (a full window, or only forbidden points left).
 int bestAllowedMove() {
-  const BoardState& b = engine.board;
+  const BoardState& b = ctx().board;
   const int n = b.windowSize;
   const int side = sideToMove();
   updatePatterns();
@@ -149,8 +150,8 @@ int decideMove() { return checkedMove(searchMove()); }
 namespace {
 
 int searchMove() {
-  BoardState& b = engine.board;
-  SearchState& s = engine.search;
+  BoardState& b = ctx().board;
+  SearchState& s = ctx().search;
   StopControl& stop = engine.stop;
   const int n = b.windowSize;
   const int nbest = std::min(engine.game.nbestCount, MAX_NBEST);
@@ -165,13 +166,15 @@ int searchMove() {
   std::printf("MESSAGE Expected time=%lldms\n", static_cast<long long>(stop.moveDeadline.load()));
   std::fflush(stdout);
   // 3. Counters and branch settings.
-  stop.nodeCount = 0;
+  s.nodeCount = 0;
+  s.helper = false;
+  stop.helperNodes.store(0);
   s.searchStart = clockMs();
   s.branchNumerator = 1;
   s.branchDenominator = 1;
   s.branchBase = ROOT_BRANCH_BASE;
   // 4. Hash from scratch.
-  engine.table.positionHash = computePositionHash();
+  ctx().search.positionHash = computePositionHash();
   // 5. Nothing on the window.
   if (b.stoneCount <= 0) return quickMove();
   // 6. Own win by fours (never opened on a forbidden point). The forbidden points of the side
@@ -205,7 +208,9 @@ int searchMove() {
   s.iterationCount = 0;
   int lastDepth = 0;
   int deepest = 0;
-  // 13. Deepening.
+  // 13. Helper threads on the same root, then the deepening.
+  const int helpers = std::min(engine.settings.threadNum, MAX_SEARCH_THREADS) - 1;
+  if (helpers > 0) startHelpers(helpers);
   for (;;) {
     const int k = s.iterationCount;
     prev2 = prev;
@@ -221,7 +226,7 @@ int searchMove() {
                         result.move == prev.move && prev.move == prev2.move;
     setMoveDeadline(stable ? BUDGET_DIVISOR : UNSETTLED_BUDGET_DIVISOR);
     stop.thirdUsed = elapsedSince(stop.thinkStart) >= stop.moveDeadline.load() / 3 && nbest <= 0;
-    if (k <= 0 || stop.nodeCount >= 2 * k + 2)
+    if (k <= 0 || s.nodeCount >= 2 * k + 2)
       std::printf("MESSAGE %2d;(%02d,%02d) %7d ---------- %8d\n", k + 1, result.move % n,
                   result.move / n, result.score, static_cast<int>(elapsedSince(s.searchStart)));
     if (engine.settings.showDetail != 0 && !stop.searchAborted) printPrincipalVariation(k + 1, result);
@@ -242,28 +247,33 @@ int searchMove() {
     s.iterationCount += 1;
     if (s.iterationCount > MAX_ITERATION) break;
   }
-  // 14. Lower the abort flag.
+  // 14. The helpers end; lower the abort flag.
+  stopHelpers();
   stop.searchAborted = false;
   // 15. N-best reply.
   if (nbest > 0) printNBest(n);
   // 16. Summary line.
   const long long time = elapsedSince(s.searchStart);
-  std::printf("MESSAGE Nodes=%lld, ", static_cast<long long>(stop.nodeCount));
+  const long long nodes = s.nodeCount + stop.helperNodes.load();
+  std::printf("MESSAGE Nodes=%lld, ", nodes);
   std::printf("Time=%dms, ", static_cast<int>(time));
   if (time <= 0)
     std::printf("speed=0, ");
   else
-    std::printf("speed=%lld, ", static_cast<long long>(stop.nodeCount) * 1000 / time);
+    std::printf("speed=%lld, ", nodes * 1000 / time);
   std::printf("depth=%d-%d, Evaluation=%d\n", lastDepth + 1, deepest, s.rootBest.score);
   std::fflush(stdout);
-  // 17. The move, or the one-ply fallback. A lost root may rate a move outside its filter best
-  //     (all of them lose); the best move inside the filter is played then.
-  if (s.rootBest.move != -1 && !rootMoveAllowed(s.rootBest.move) && allowedBest.move != -1)
-    return allowedBest.move;
-  if (s.rootBest.move != -1) return s.rootBest.move;
+  // 17. The move, or the one-ply fallback; either keeps to the root filter. A lost root may rate
+  //     a move outside the filter best (all of them lose), and a search cut short in its first
+  //     iteration may hold one: the best move inside the filter is played then.
+  if (s.rootBest.move != -1) {
+    if (rootMoveAllowed(s.rootBest.move)) return s.rootBest.move;
+    return allowedBest.move != -1 ? allowedBest.move : bestAllowedMove();
+  }
   std::printf("MESSAGE Er...\n");
   std::fflush(stdout);
-  return quickMove();
+  const int quick = quickMove();
+  return rootMoveAllowed(quick) ? quick : bestAllowedMove();
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ Window chooseWindow(const GameRecord& game, int staticWindow) {
 
 Window loadWindow() {
   const GameRecord& game = engine.game;
-  BoardState& b = engine.board;
+  BoardState& b = ctx().board;
   // 5. Working window.
   const Window window = chooseWindow(game, engine.settings.staticWindow);
   b.windowSize = window.size;

@@ -97,7 +97,7 @@ bool insideBoard(int x, int y) {
 void startCommand(Scanner& args) {
   GameRecord& game = engine.game;
   game.recordLength = 0;
-  engine.board.exactFiveRule = 0;
+  ctx().board.exactFiveRule = 0;
   int size = 0;
   if (args.integer32(size) && size >= MIN_BOARD_SIZE && size <= MAX_BOARD_SIZE) {
     game.boardSize = size;
@@ -116,7 +116,7 @@ void rectStartCommand(Scanner& args) {
     return;
   }
   engine.game.recordLength = 0;
-  engine.board.exactFiveRule = 0;
+  ctx().board.exactFiveRule = 0;
   engine.game.boardSize = width;
   newGame();
   reply("OK");

@@ -8,7 +8,7 @@
 #include "protocol/command_loop.h"
 
 int forbiddenRecordPoints(const GameRecord& game, int* codes) {
-  BoardState& b = engine.board;
+  BoardState& b = ctx().board;
   const int n = game.boardSize;
   if (b.renjuRule == 0 || n < MIN_BOARD_SIZE) return 0;
   // 1. The whole board as the window, so that window points are board points.

@@ -1,10 +1,14 @@
 #include "protocol/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 
+#include "decision/helper_search.h"
 #include "engine_state.h"
 #include "platform/system.h"
 #include "protocol/default_params.h"
@@ -16,12 +20,19 @@ void resetSettings(Settings& settings) {
   settings.maxNode = 0;
   settings.computeVcf = 1;
   settings.showDetail = 0;
+  settings.threadNum = 1;
+  settings.maxMemory = 0;
   for (int i = 0; i < PARAM_COUNT; ++i) settings.params[i] = DEFAULT_PARAMS[i];
+}
+
+int maxSearchThreads() {
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(2 * processors, 1, MAX_SEARCH_THREADS);
 }
 
 void applyInfo(const char* key, int64_t value) {
   Settings& s = engine.settings;
-  BoardState& b = engine.board;
+  BoardState& b = ctx().board;
   if (std::strcmp(key, "timeout_turn") == 0) {
     s.timeoutTurn = value == 0 ? TIMEOUT_TURN_FOR_ZERO : value;
   } else if (std::strcmp(key, "timeout_match") == 0) {
@@ -47,7 +58,12 @@ void applyInfo(const char* key, int64_t value) {
   } else if (std::strcmp(key, "max_memory") == 0) {
     // The manager ends an engine that grows beyond this: the table shrinks to fit (a new size
     // starts empty), and with 0 it is the full table again.
-    resizeTransTable(tableBytesFor(value));
+    s.maxMemory = value;
+    resizeTransTable(tableBytesFor(s.maxMemory, s.threadNum));
+  } else if (std::strcmp(key, "thread_num") == 0) {
+    // 0 (or less) means one; each thread's state counts against the memory limit.
+    s.threadNum = static_cast<int>(std::clamp<int64_t>(value, 1, maxSearchThreads()));
+    resizeTransTable(tableBytesFor(s.maxMemory, s.threadNum));
   }
   // game_type, evaluate, folder and every other key change nothing.
 }

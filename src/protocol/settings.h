@@ -32,6 +32,8 @@ struct Settings {
   int64_t maxNode;   // 0: no node limit
   int computeVcf;    // 0: the VCF search reports no win at once
   int showDetail;    // nonzero: every finished iteration also prints its principal variation
+  int threadNum;     // search threads of a think, the main one included (1 .. maxSearchThreads())
+  int64_t maxMemory; // the process's memory limit in bytes (0: none)
   double params[PARAM_COUNT];
 };
 
@@ -43,6 +45,10 @@ inline constexpr int64_t TIMEOUT_TURN_FOR_ZERO = 200;
 inline constexpr int64_t TIME_LEFT_FOR_ZERO_MATCH = 99999999;
 // INFO rule: the value AND 5 selects the rule set.
 inline constexpr int64_t RULE_MASK = 5;
+
+// Most search threads INFO thread_num may ask for: twice the processors the system reports
+// (more only share the same processors), and never above the engine's own limit.
+int maxSearchThreads();
 
 // One INFO line: sets the engine setting of `key` (case-sensitive); unknown keys do nothing.
 void applyInfo(const char* key, int64_t value);

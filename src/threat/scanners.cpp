@@ -77,16 +77,16 @@ uint32_t pointReport(const LineArrays& lines, int r, int c, int n, unsigned dire
 }  // namespace
 
 uint32_t fourReplyPoint(const LineArrays& lines, int r, int c) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   return pointReport(lines, r, c, n, fourWindowDirections(lines, r, c, n));
 }
 
 uint32_t fourReplyPointIn(const LineArrays& lines, int r, int c, unsigned directions) {
-  return pointReport(lines, r, c, engine.board.windowSize, directions);
+  return pointReport(lines, r, c, ctx().board.windowSize, directions);
 }
 
 uint32_t scanFivePoints(const LineArrays& lines, int colour, const uint32_t* tryRows) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   uint32_t remembered = 0;
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {

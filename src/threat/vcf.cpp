@@ -28,23 +28,23 @@ uint32_t fivePoints(const LineArrays& lines, int side) {
 }
 
 void placeTrial(int r, int c, int colour) {
-  setLinePoint(engine.vcf.vcfLines, r, c, colour);
+  setLinePoint(ctx().vcf.vcfLines, r, c, colour);
   moveMaskCell(r, c, VCF_EMPTY, stoneKind(colour));
-  ++engine.board.stoneCount;
+  ++ctx().board.stoneCount;
 }
 
 void takeBackTrial(int r, int c) {
-  const int held = valueAt(engine.vcf.vcfLines, r, c, engine.board.windowSize);
+  const int held = valueAt(ctx().vcf.vcfLines, r, c, ctx().board.windowSize);
   moveMaskCell(r, c, cellKind(held), VCF_EMPTY);
-  setLinePoint(engine.vcf.vcfLines, r, c, 0);
-  --engine.board.stoneCount;
+  setLinePoint(ctx().vcf.vcfLines, r, c, 0);
+  --ctx().board.stoneCount;
 }
 
 // The forbidden test at (r, c), skipped where the line masks show too few first-player stones
 // around the point for any forbidden shape.
 bool forbiddenAt(int r, int c) {
-  return engine.board.renjuRule != 0 && mayBeForbidden(r, c) &&
-         forbiddenKind(engine.vcf.vcfLines, r, c) != 0;
+  return ctx().board.renjuRule != 0 && mayBeForbidden(r, c) &&
+         forbiddenKind(ctx().vcf.vcfLines, r, c) != 0;
 }
 
 // The forbidden test for a stone of `colour` at the empty point (r, c), without placing it:
@@ -57,7 +57,7 @@ bool playableFour(int r, int c, int side) {
   // and an empty point), and no point is forbidden to the side.
   if (!exactMode(side)) return true;
   placeTrial(r, c, side);
-  const bool four = fourReplyPointIn(engine.vcf.vcfLines, r, c, fourDirections(r, c, side)) != 0 &&
+  const bool four = fourReplyPointIn(ctx().vcf.vcfLines, r, c, fourDirections(r, c, side)) != 0 &&
                     !forbiddenAt(r, c);
   takeBackTrial(r, c);
   return four;
@@ -65,7 +65,7 @@ bool playableFour(int r, int c, int side) {
 
 // The entry of the current key, or nullptr.
 const int* memoLookup() {
-  VcfState& v = engine.vcf;
+  VcfState& v = ctx().vcf;
   if (v.memoDisabled) return nullptr;
   const auto it = v.vcfMemo.find(v.sortedKey);
   return it == v.vcfMemo.end() ? nullptr : &it->second;
@@ -73,7 +73,7 @@ const int* memoLookup() {
 
 // Stores `result` for the current key at depth d and hands it back.
 int store(int result, int d) {
-  VcfState& v = engine.vcf;
+  VcfState& v = ctx().vcf;
   if (!v.memoDisabled) v.vcfMemo.insert_or_assign(v.sortedKey, result + VCF_DEPTH_TAG * d);
   return result;
 }
@@ -100,7 +100,7 @@ void removeSorted(std::u16string& key, size_t first, char16_t code) {
 // The key grows by a four and its reply; its canonical form follows with each code put into
 // its sorted place, so a node never sorts its key.
 void pushMoves(int attackerPoint, int defenderPoint, int n) {
-  VcfState& v = engine.vcf;
+  VcfState& v = ctx().vcf;
   const auto attacker = static_cast<char16_t>(attackerPoint + n);
   const auto defender = static_cast<char16_t>(defenderPoint + n);
   v.vcfKey.push_back(attacker);
@@ -112,7 +112,7 @@ void pushMoves(int attackerPoint, int defenderPoint, int n) {
 }
 
 void popMoves() {
-  VcfState& v = engine.vcf;
+  VcfState& v = ctx().vcf;
   const size_t length = v.vcfKey.size();
   removeSorted(v.sortedKey, 0, v.vcfKey[length - 2]);
   removeSorted(v.sortedKey, 1, v.vcfKey[length - 1]);
@@ -124,7 +124,7 @@ void popMoves() {
 // completion point q. The attacker wins when that reply is forbidden to the defender, or when
 // the line goes on to a win one level down. Both stones are taken back before returning.
 bool replyLoses(int j, int r, int c, int q, int side, int d, int n) {
-  VcfState& v = engine.vcf;
+  VcfState& v = ctx().vcf;
   const auto [qr, qc] = windowPoint(q, n);
   if (forbiddenFor(qr, qc, -side)) {
     takeBackTrial(r, c);
@@ -147,9 +147,9 @@ bool replyLoses(int j, int r, int c, int q, int side, int d, int n) {
 
 // One node at depth d >= 1, with the trial stones of vcfKey in vcfLines.
 int searchNode(int side, int d) {
-  VcfState& v = engine.vcf;
+  VcfState& v = ctx().vcf;
   LineArrays& lines = v.vcfLines;
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const int noWin = vcfNoWin(n);
   const int undecided = vcfUndecided(n);
   const int defender = -side;
@@ -196,7 +196,7 @@ int searchNode(int side, int d) {
     //    the point, so they all pass the near-stone filter a wider scan would need.)
     //    One move from the depth limit the child is a cut-off, so a four wins only by a
     //    forbidden reply: without one possible, the reply and its stones need not be found.
-    const bool replyMatters = d > 1 || (engine.board.renjuRule != 0 && defender == 1);
+    const bool replyMatters = d > 1 || (ctx().board.renjuRule != 0 && defender == 1);
     uint32_t fourRows[MAX_SIDE] = {};
     if (fourPointRows(side, fourRows))
       for (int r = 0; r < n; ++r)
@@ -254,8 +254,8 @@ std::u16string canonicalKey(const std::u16string& key) {
 }
 
 int vcfSearch(int outermost, int side, int depth) {
-  VcfState& v = engine.vcf;
-  const int n = engine.board.windowSize;
+  VcfState& v = ctx().vcf;
+  const int n = ctx().board.windowSize;
   const int undecided = vcfUndecided(n);
 
   // 1. Switched off, stopped now, or stopped earlier.
@@ -292,8 +292,8 @@ int vcfSearch(int outermost, int side, int depth) {
 }
 
 void buildVcfLines() {
-  VcfState& v = engine.vcf;
-  const int n = engine.board.windowSize;
+  VcfState& v = ctx().vcf;
+  const int n = ctx().board.windowSize;
   // 1. A new window size moves the diagonals: build everything.
   if (n != v.linesSize) {
     buildLineArrays(v.vcfLines);
@@ -307,7 +307,7 @@ void buildVcfLines() {
   uint64_t changed[DIRECTIONS] = {};
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
-      const int value = engine.board.board[boardIndex(r, c)];
+      const int value = ctx().board.board[boardIndex(r, c)];
       const int held = valueAt(v.vcfLines, r, c, n);
       if (value == held) continue;
       setLinePoint(v.vcfLines, r, c, value);
@@ -319,8 +319,8 @@ void buildVcfLines() {
 
 void initVcfLines() {
   // Room for the longest key, so the search never grows these strings.
-  engine.vcf.vcfKey.reserve(2 * FULL_DEPTH);
-  engine.vcf.sortedKey.reserve(2 * FULL_DEPTH);
-  engine.vcf.linesSize = 0;
+  ctx().vcf.vcfKey.reserve(2 * FULL_DEPTH);
+  ctx().vcf.sortedKey.reserve(2 * FULL_DEPTH);
+  ctx().vcf.linesSize = 0;
   buildVcfLines();
 }

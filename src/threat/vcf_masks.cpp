@@ -102,12 +102,12 @@ void visitCells(const uint64_t* lineSets, const uint32_t (*cells)[LINE_COUNT], i
 }  // namespace
 
 void buildLineMasks() {
-  VcfLineMasks& m = engine.vcf.masks;
-  const int n = engine.board.windowSize;
+  VcfLineMasks& m = ctx().vcf.masks;
+  const int n = ctx().board.windowSize;
   std::memset(&m, 0, sizeof m);
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
-      const int kind = cellKind(engine.board.board[boardIndex(r, c)]);
+      const int kind = cellKind(ctx().board.board[boardIndex(r, c)]);
       for (int d = 0; d < DIRECTIONS; ++d) {
         const LinePosition lp = linePosition(d, r, c, n);
         m.cells[kind][d][lp.line] |= uint32_t{1} << lp.position;
@@ -118,8 +118,8 @@ void buildLineMasks() {
 }
 
 void moveMaskCell(int r, int c, int from, int to) {
-  uint32_t(&cells)[VCF_CELL_KINDS][DIRECTIONS][LINE_COUNT] = engine.vcf.masks.cells;
-  const int n = engine.board.windowSize;
+  uint32_t(&cells)[VCF_CELL_KINDS][DIRECTIONS][LINE_COUNT] = ctx().vcf.masks.cells;
+  const int n = ctx().board.windowSize;
   for (int d = 0; d < DIRECTIONS; ++d) {
     const LinePosition lp = linePosition(d, r, c, n);
     const uint32_t bit = uint32_t{1} << lp.position;
@@ -129,19 +129,19 @@ void moveMaskCell(int r, int c, int from, int to) {
 }
 
 void addLinesThrough(int r, int c, uint64_t* lines) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   for (int d = 0; d < DIRECTIONS; ++d) lines[d] |= uint64_t{1} << linePosition(d, r, c, n).line;
 }
 
 void refreshRuns(const uint64_t* lines) {
-  VcfLineMasks& m = engine.vcf.masks;
+  VcfLineMasks& m = ctx().vcf.masks;
   for (int d = 0; d < DIRECTIONS; ++d)
     for (uint64_t set = lines[d]; set != 0; set &= set - 1)
       refreshLine(m, d, std::countr_zero(set));
 }
 
 void refreshRunsThrough(int r1, int c1, int r2, int c2, RunMaskSave& save) {
-  VcfLineMasks& m = engine.vcf.masks;
+  VcfLineMasks& m = ctx().vcf.masks;
   uint64_t lines[DIRECTIONS] = {};
   addLinesThrough(r1, c1, lines);
   addLinesThrough(r2, c2, lines);
@@ -163,7 +163,7 @@ void refreshRunsThrough(int r1, int c1, int r2, int c2, RunMaskSave& save) {
 }
 
 void restoreRuns(const RunMaskSave& save) {
-  VcfLineMasks& m = engine.vcf.masks;
+  VcfLineMasks& m = ctx().vcf.masks;
   std::memcpy(m.fourRunLines, save.fourRunLines, sizeof m.fourRunLines);
   std::memcpy(m.threeRunLines, save.threeRunLines, sizeof m.threeRunLines);
   for (int k = 0; k < save.count; ++k)
@@ -174,10 +174,10 @@ void restoreRuns(const RunMaskSave& save) {
 }
 
 bool fourRunStoneRows(int colour, uint32_t* rows) {
-  const VcfLineMasks& m = engine.vcf.masks;
+  const VcfLineMasks& m = ctx().vcf.masks;
   const int kind = stoneKind(colour);
   bool any = false;
-  visitCells(m.fourRunLines[kind], m.fourRunStones[kind], engine.board.windowSize,
+  visitCells(m.fourRunLines[kind], m.fourRunStones[kind], ctx().board.windowSize,
              [&](int r, int c) {
                rows[r] |= uint32_t{1} << c;
                any = true;
@@ -186,10 +186,10 @@ bool fourRunStoneRows(int colour, uint32_t* rows) {
 }
 
 bool fourPointRows(int colour, uint32_t* rows) {
-  const VcfLineMasks& m = engine.vcf.masks;
+  const VcfLineMasks& m = ctx().vcf.masks;
   const int kind = stoneKind(colour);
   bool any = false;
-  visitCells(m.threeRunLines[kind], m.threeRunEmpties[kind], engine.board.windowSize,
+  visitCells(m.threeRunLines[kind], m.threeRunEmpties[kind], ctx().board.windowSize,
              [&](int r, int c) {
                rows[r] |= uint32_t{1} << c;
                any = true;
@@ -198,9 +198,9 @@ bool fourPointRows(int colour, uint32_t* rows) {
 }
 
 bool openFourPointRows(int colour, uint32_t* rows) {
-  const VcfLineMasks& m = engine.vcf.masks;
+  const VcfLineMasks& m = ctx().vcf.masks;
   const int kind = stoneKind(colour);
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const bool exact = exactMode(colour);
   bool any = false;
   // Such a point lies in a window of four cells that becomes four stones, with an empty point
@@ -231,8 +231,8 @@ bool openFourPointRows(int colour, uint32_t* rows) {
 }
 
 unsigned fourDirections(int r, int c, int colour) {
-  const VcfLineMasks& m = engine.vcf.masks;
-  const int n = engine.board.windowSize;
+  const VcfLineMasks& m = ctx().vcf.masks;
+  const int n = ctx().board.windowSize;
   const int kind = stoneKind(colour);
   unsigned directions = 0;
   for (int d = 0; d < DIRECTIONS; ++d) {
@@ -243,8 +243,8 @@ unsigned fourDirections(int r, int c, int colour) {
 }
 
 bool mayBeForbidden(int r, int c) {
-  const VcfLineMasks& m = engine.vcf.masks;
-  const int n = engine.board.windowSize;
+  const VcfLineMasks& m = ctx().vcf.masks;
+  const int n = ctx().board.windowSize;
   int crowded = 0;
   for (int d = 0; d < DIRECTIONS; ++d) {
     const LinePosition lp = linePosition(d, r, c, n);
@@ -261,8 +261,8 @@ bool mayBeForbidden(int r, int c) {
 }
 
 bool makesOpenFour(int r, int c, int colour) {
-  const VcfLineMasks& m = engine.vcf.masks;
-  const int n = engine.board.windowSize;
+  const VcfLineMasks& m = ctx().vcf.masks;
+  const int n = ctx().board.windowSize;
   const int kind = stoneKind(colour);
   const bool exact = exactMode(colour);
   for (int d = 0; d < DIRECTIONS; ++d) {

@@ -48,7 +48,7 @@ struct RunMaskSave {
   uint64_t threeRunLines[VCF_COLOURS][DIRECTIONS];
 };
 
-// Builds every mask of engine.vcf from the board.
+// Builds every mask of ctx().vcf from the board.
 void buildLineMasks();
 
 // Moves the cell (r, c) of every line mask from one kind to another. The run masks are left

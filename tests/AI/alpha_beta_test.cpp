@@ -89,19 +89,19 @@ class AlphaBetaTest : public ::testing::Test {
     engine.stop.stopState = 0;
     engine.stop.searchAborted = false;
     engine.game.nbestCount = 0;
-    engine.search.searchPly = 0;
+    ctx().search.searchPly = 0;
     clearTransTable();
   }
 
   // The position and the per-move search state, as the driver sets them before iterating.
   static void prepare(const Rows& rows) {
     loadPosition(rows);
-    SearchState& s = engine.search;
+    SearchState& s = ctx().search;
     StopControl& stop = engine.stop;
-    engine.table.positionHash = computePositionHash();
+    ctx().search.positionHash = computePositionHash();
     s.searchPly = 0;
     s.maxReachedDepth = 0;
-    stop.nodeCount = 0;
+    s.nodeCount = 0;
     stop.stopState = 0;
     stop.searchAborted = false;
     s.nodeLimitHit = 0;
@@ -113,7 +113,7 @@ class AlphaBetaTest : public ::testing::Test {
     const int n = static_cast<int>(rows.size());
     for (int r = 0; r < n; ++r)
       for (int c = 0; c < n; ++c)
-        if (engine.board.board[boardIndex(r, c)] == 0) {
+        if (ctx().board.board[boardIndex(r, c)] == 0) {
           s.candidateMask[BOARD_STRIDE * r + c] = 1;
           s.candidateCount += 1;
         }
@@ -126,11 +126,11 @@ class AlphaBetaTest : public ::testing::Test {
   // may on entry; a search must bring them up to date and put them back as found.
   static void stalePatterns() {
     int saved[BOARD_CELLS];
-    std::memcpy(saved, engine.board.board, sizeof saved);
-    const int count = engine.board.stoneCount;
+    std::memcpy(saved, ctx().board.board, sizeof saved);
+    const int count = ctx().board.stoneCount;
     clearWindow();
-    std::memcpy(engine.board.board, saved, sizeof saved);
-    engine.board.stoneCount = count;
+    std::memcpy(ctx().board.board, saved, sizeof saved);
+    ctx().board.stoneCount = count;
   }
 
   static SearchResult search(double depth, int isRoot = 1, int alpha = -WIN, int beta = WIN,
@@ -140,16 +140,16 @@ class AlphaBetaTest : public ::testing::Test {
     return out;
   }
 
-  static int at(int r, int c) { return pointIndex(r, c, engine.board.windowSize); }
-  static int mover() { return engine.board.stoneCount % 2 == 0 ? 1 : -1; }
+  static int at(int r, int c) { return pointIndex(r, c, ctx().board.windowSize); }
+  static int mover() { return ctx().board.stoneCount % 2 == 0 ? 1 : -1; }
   static int threeCost() { return static_cast<int>(engine.settings.params[THREE_COST]); }
   static int fourCost() { return static_cast<int>(engine.settings.params[FOUR_COST]); }
 
   static std::vector<int> emptyPoints() {
     std::vector<int> points;
-    const int n = engine.board.windowSize;
+    const int n = ctx().board.windowSize;
     for (int j = 0; j < n * n; ++j)
-      if (engine.board.board[boardIndex(j % n, j / n)] == 0) points.push_back(j);
+      if (ctx().board.board[boardIndex(j % n, j / n)] == 0) points.push_back(j);
     return points;
   }
 
@@ -170,8 +170,8 @@ class AlphaBetaTest : public ::testing::Test {
                : frame.moverLevel[x] == THREAT_THREE ? threeCost()
                                                      : 0;
     if (isRoot) {
-      const int n = engine.board.windowSize;
-      int& cell = engine.board.board[boardIndex(x % n, x / n)];
+      const int n = ctx().board.windowSize;
+      int& cell = ctx().board.board[boardIndex(x % n, x / n)];
       cell = mover();
       cost += rootEdgeCost(x % n, x / n);
       cell = 0;
@@ -180,22 +180,22 @@ class AlphaBetaTest : public ::testing::Test {
   }
 
   static uint64_t hashAfter(const std::vector<Stone>& stones) {
-    uint64_t hash = engine.table.positionHash;
+    uint64_t hash = ctx().search.positionHash;
     for (const Stone& s : stones) hash ^= zobristKey(s.colour, s.point);
     return hash;
   }
   static void plant(const std::vector<Stone>& stones, int score, int bound,
                     double depth = PLANT_DEPTH, int move = -1) {
-    const uint64_t saved = engine.table.positionHash;
-    engine.table.positionHash = hashAfter(stones);
+    const uint64_t saved = ctx().search.positionHash;
+    ctx().search.positionHash = hashAfter(stones);
     storeTable(score, move, bound, depth, 0);
-    engine.table.positionHash = saved;
+    ctx().search.positionHash = saved;
   }
   static const TTEntry* entryAfter(const std::vector<Stone>& stones) {
-    const uint64_t saved = engine.table.positionHash;
-    engine.table.positionHash = hashAfter(stones);
+    const uint64_t saved = ctx().search.positionHash;
+    ctx().search.positionHash = hashAfter(stones);
     const TTEntry* e = probeTable();
-    engine.table.positionHash = saved;
+    ctx().search.positionHash = saved;
     return e;
   }
   // Exact entries for every child, so that move x is worth value(x) to the node.
@@ -229,7 +229,7 @@ TEST_F(AlphaBetaTest, RootFivePointWinsAtOnceWithAStore) {
   const SearchResult out = search(3.0);
   EXPECT_EQ(out.score, WIN);
   EXPECT_EQ(out.move, at(7, 7));
-  EXPECT_EQ(engine.stop.nodeCount, 1);
+  EXPECT_EQ(ctx().search.nodeCount, 1);
   const TTEntry* e = probeTable();
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->score, WIN);
@@ -243,11 +243,11 @@ TEST_F(AlphaBetaTest, RootFivePointWinsAtOnceWithAStore) {
   rows[7][6] = '.';
   prepare(rows);
   clearTransTable();
-  engine.board.board[boardIndex(7, 6)] = 1;
-  engine.board.stoneCount += 1;
-  engine.table.positionHash = computePositionHash();
+  ctx().board.board[boardIndex(7, 6)] = 1;
+  ctx().board.stoneCount += 1;
+  ctx().search.positionHash = computePositionHash();
   stalePatterns();
-  const PatternState before = engine.patterns;
+  const PatternState before = ctx().patterns;
   plant({}, 0, BOUND_LOWER, 2.0, at(7, 7));
   const SearchResult win = search(3.0);
   EXPECT_EQ(win.score, WIN);
@@ -256,7 +256,7 @@ TEST_F(AlphaBetaTest, RootFivePointWinsAtOnceWithAStore) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->bound, BOUND_LOWER);
   EXPECT_EQ(e->depth, 2);
-  EXPECT_EQ(std::memcmp(&before, &engine.patterns, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &ctx().patterns, sizeof before), 0);
 }
 
 TEST_F(AlphaBetaTest, LeafScoresByPlyAndStoresExactAtDepthZero) {
@@ -287,13 +287,13 @@ TEST_F(AlphaBetaTest, LeafScoresByPlyAndStoresExactAtDepthZero) {
       updatePatterns();
     }
     stalePatterns();
-    const PatternState before = engine.patterns;
-    engine.search.searchPly = 3;
+    const PatternState before = ctx().patterns;
+    ctx().search.searchPly = 3;
     const SearchResult out = search(0.0, 0);
     EXPECT_EQ(out.score, expected);
     EXPECT_EQ(out.move, -1);
-    EXPECT_EQ(engine.search.searchPly, 3);
-    EXPECT_EQ(std::memcmp(&before, &engine.patterns, sizeof before), 0);
+    EXPECT_EQ(ctx().search.searchPly, 3);
+    EXPECT_EQ(std::memcmp(&before, &ctx().patterns, sizeof before), 0);
     const TTEntry* e = probeTable();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->score, expected);
@@ -338,9 +338,9 @@ TEST_F(AlphaBetaTest, UpperBoundEntryLowersBetaBelowTheRootOnly) {
     EXPECT_EQ(out.score, k.value);
     EXPECT_EQ(out.move, k.planted && k.storedScore != -32768 ? order[1] : order[0]);
     if (k.oneChild)
-      EXPECT_EQ(engine.stop.nodeCount, 2);
+      EXPECT_EQ(ctx().search.nodeCount, 2);
     else
-      EXPECT_GT(engine.stop.nodeCount, 2);
+      EXPECT_GT(ctx().search.nodeCount, 2);
     const TTEntry* e = probeTable();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->score, k.value);
@@ -375,11 +375,11 @@ TEST_F(AlphaBetaTest, TableEntryAnswersOrSuppliesTheHashMove) {
     plant({}, k.score, k.bound, k.depth, order[1]);
     const SearchResult out = search(2.4, 0, 100, 500);
     if (k.answers) {
-      EXPECT_EQ(engine.stop.nodeCount, 1);
+      EXPECT_EQ(ctx().search.nodeCount, 1);
       EXPECT_EQ(out.score, k.score);
       EXPECT_EQ(out.move, k.move == 1 ? order[1] : -1);
     } else {
-      EXPECT_GT(engine.stop.nodeCount, 1);
+      EXPECT_GT(ctx().search.nodeCount, 1);
       EXPECT_EQ(out.score, 300);
       EXPECT_EQ(out.move, order[1]);
     }
@@ -429,10 +429,10 @@ TEST_F(AlphaBetaTest, ChildWindowsCarryTheMoveCost) {
       if (k.maxMoves == 2) plant({{1, moves[1]}}, -c2 - k.offset2, k.bound2);
       const SearchResult out = search(1.0, 0, 100, 500, k.maxMoves);
       if (k.nodes == EXPANDS) {
-        EXPECT_GT(engine.stop.nodeCount, k.maxMoves + 1);
+        EXPECT_GT(ctx().search.nodeCount, k.maxMoves + 1);
         continue;
       }
-      EXPECT_EQ(engine.stop.nodeCount, k.nodes);
+      EXPECT_EQ(ctx().search.nodeCount, k.nodes);
       EXPECT_EQ(out.score, k.score);
       EXPECT_EQ(out.move, k.moveIndex < 0 ? -1 : moves[k.moveIndex]);
     }
@@ -472,9 +472,9 @@ TEST_F(AlphaBetaTest, DecidedResultsAreStoredExactTenPliesDeeper) {
     const SearchResult out = search(2.0, 0, k.alpha, k.beta);
     EXPECT_EQ(out.score, k.v);
     if (k.nodes == ALL)
-      EXPECT_EQ(engine.stop.nodeCount, 1 + frame.count);
+      EXPECT_EQ(ctx().search.nodeCount, 1 + frame.count);
     else
-      EXPECT_EQ(engine.stop.nodeCount, k.nodes);
+      EXPECT_EQ(ctx().search.nodeCount, k.nodes);
     const TTEntry* e = probeTable();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->score, k.v);
@@ -589,21 +589,21 @@ TEST_F(AlphaBetaTest, ChildrenInheritTheRankCarry) {
     prepare(quietRows());
     clearTransTable();
     const int m = mover();
-    const int n = engine.board.windowSize;
+    const int n = ctx().board.windowSize;
     const std::vector<int> x = searchOrder(0, 2);
     std::vector<int> y[2];
     const int worth[2] = {0, -5};  // to the child, of each of its moves
     for (int i = 0; i < 2; ++i) {
-      int& cell = engine.board.board[boardIndex(x[i] % n, x[i] / n)];
+      int& cell = ctx().board.board[boardIndex(x[i] % n, x[i] / n)];
       cell = m;
-      engine.board.stoneCount += 1;
+      ctx().board.stoneCount += 1;
       updatePatterns();
       y[i] = searchOrder(0, 2);
       for (int yy : y[i])
         for (int z : emptyPoints())
           if (z != yy) plant({{m, x[i]}, {-m, yy}, {m, z}}, worth[i], BOUND_EXACT);
       cell = 0;
-      engine.board.stoneCount -= 1;
+      ctx().board.stoneCount -= 1;
       updatePatterns();
     }
     const SearchResult out = search(3.0, 0, -WIN, k.beta, 2, k.rankSum);
@@ -630,12 +630,12 @@ TEST_F(AlphaBetaTest, ChildMoveLimitFollowsTheBranchRatio) {
     SCOPED_TRACE(testing::Message() << k.numerator << "/" << k.denominator << " of " << k.maxMoves);
     prepare(quietRows());
     clearTransTable();
-    engine.search.branchNumerator = k.numerator;
-    engine.search.branchDenominator = k.denominator;
+    ctx().search.branchNumerator = k.numerator;
+    ctx().search.branchDenominator = k.denominator;
     searchOrder(0, k.maxMoves);
     plantGrandchildren([](int) { return 0; });
     search(2.0, 0, -WIN, WIN, k.maxMoves);
-    EXPECT_EQ(engine.stop.nodeCount, 1 + (1 + k.limit) + 2 * (k.maxMoves - 1));
+    EXPECT_EQ(ctx().search.nodeCount, 1 + (1 + k.limit) + 2 * (k.maxMoves - 1));
   }
 }
 
@@ -644,7 +644,7 @@ TEST_F(AlphaBetaTest, ChildMoveLimitFollowsTheBranchRatio) {
 TEST_F(AlphaBetaTest, NBestListKeepsTheBestMovesInOrder) {
   prepare(quietRows());
   engine.game.nbestCount = 3;
-  engine.search.iterationCount = 7;
+  ctx().search.iterationCount = 7;
   const std::vector<int> x = searchOrder(1, 5);
   // Moves worth 50, 80, 20, 90; the fifth answers from a lower bound worth 40 only if the
   // root's alpha has reached 50 (the third best) by then.
@@ -655,8 +655,8 @@ TEST_F(AlphaBetaTest, NBestListKeepsTheBestMovesInOrder) {
   EXPECT_EQ(out.score, 90);
   EXPECT_EQ(out.move, x[3]);
   // 1 root + 1 + 3 x (null window and full re-search) + 1.
-  EXPECT_EQ(engine.stop.nodeCount, 9);
-  const NBestEntry* list = engine.search.nbestList;
+  EXPECT_EQ(ctx().search.nodeCount, 9);
+  const NBestEntry* list = ctx().search.nbestList;
   const NBestEntry first[3] = {{x[3], 90, 7}, {x[1], 80, 7}, {x[0], 50, 7}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(list[i].move, first[i].move) << i;
@@ -667,8 +667,8 @@ TEST_F(AlphaBetaTest, NBestListKeepsTheBestMovesInOrder) {
   // Next iteration: entries of moves already listed are rewritten in place and move forward
   // or back; a move below the last entry leaves the list alone.
   clearTransTable();
-  engine.stop.nodeCount = 0;
-  engine.search.iterationCount = 8;
+  ctx().search.nodeCount = 0;
+  ctx().search.iterationCount = 8;
   const int next[5] = {60, 30, 20, 10, 5};
   for (int i = 0; i < 5; ++i) plant({{1, x[i]}}, -moveCost(x[i], 1) - next[i], BOUND_EXACT);
   out = search(3.0, 1, -WIN, WIN, 5);
@@ -691,9 +691,9 @@ TEST_F(AlphaBetaTest, NBestSearchEndsWhenEveryListedMoveWins) {
   const SearchResult out = search(2.0, 1, -WIN, WIN, 5);
   EXPECT_EQ(out.score, 19990);
   EXPECT_EQ(out.move, x[0]);
-  EXPECT_EQ(engine.stop.nodeCount, 4);  // a winning first move does not end the loop alone
-  EXPECT_EQ(engine.search.nbestList[1].move, x[1]);
-  EXPECT_EQ(engine.search.nbestList[1].score, 19980);
+  EXPECT_EQ(ctx().search.nodeCount, 4);  // a winning first move does not end the loop alone
+  EXPECT_EQ(ctx().search.nbestList[1].move, x[1]);
+  EXPECT_EQ(ctx().search.nbestList[1].score, 19980);
 }
 
 // ---- Stops and aborts ------------------------------------------------------------------------
@@ -705,7 +705,7 @@ TEST_F(AlphaBetaTest, StopIsSeenBeforeTheNodeIsCounted) {
     const SearchResult out = search(2.0);
     EXPECT_EQ(out.score, 0);
     EXPECT_EQ(out.move, -1);
-    EXPECT_EQ(engine.stop.nodeCount, 0);
+    EXPECT_EQ(ctx().search.nodeCount, 0);
     EXPECT_TRUE(engine.stop.searchAborted);
     EXPECT_EQ(probeTable(), nullptr);
   }
@@ -714,14 +714,14 @@ TEST_F(AlphaBetaTest, StopIsSeenBeforeTheNodeIsCounted) {
   const SearchResult out = search(2.0);
   EXPECT_EQ(out.score, 0);
   EXPECT_EQ(out.move, -1);
-  EXPECT_EQ(engine.stop.nodeCount, 0);
+  EXPECT_EQ(ctx().search.nodeCount, 0);
   EXPECT_EQ(engine.stop.stopState, STOP_RUNNING);
 }
 
 TEST_F(AlphaBetaTest, NodeLimitStopsOnceAndTheSearchUnwinds) {
   prepare(middleGameRows());
   const SearchResult full = search(3.0);
-  const int64_t total = engine.stop.nodeCount;
+  const int64_t total = ctx().search.nodeCount;
   ASSERT_GT(total, 20);
 
   for (const int64_t limit : {int64_t{1}, total / 3, total - 1}) {
@@ -730,36 +730,36 @@ TEST_F(AlphaBetaTest, NodeLimitStopsOnceAndTheSearchUnwinds) {
     prepare(middleGameRows());
     stalePatterns();
     int board[BOARD_CELLS];
-    std::memcpy(board, engine.board.board, sizeof board);
-    const uint64_t hash = engine.table.positionHash;
-    engine.search.rootBest = {77, 5};
+    std::memcpy(board, ctx().board.board, sizeof board);
+    const uint64_t hash = ctx().search.positionHash;
+    ctx().search.rootBest = {77, 5};
     engine.settings.maxNode = limit;
     const SearchResult out = search(3.0);
     // Nodes entered after the stop request return before they are counted.
-    EXPECT_EQ(engine.stop.nodeCount, limit);
+    EXPECT_EQ(ctx().search.nodeCount, limit);
     EXPECT_EQ(engine.stop.stopState, STOP_REQUESTED);
-    EXPECT_EQ(engine.search.nodeLimitHit, 1);
+    EXPECT_EQ(ctx().search.nodeLimitHit, 1);
     EXPECT_TRUE(engine.stop.searchAborted);
     if (limit == 1) {  // the root is the only node: the abort came in its first move
       EXPECT_EQ(out.score, 77);
       EXPECT_EQ(out.move, 5);
     }
     EXPECT_EQ(probeTable(), nullptr);  // nothing stored on the way out
-    EXPECT_EQ(std::memcmp(board, engine.board.board, sizeof board), 0);
-    EXPECT_EQ(engine.board.stoneCount, 6);
-    EXPECT_EQ(engine.table.positionHash, hash);
-    EXPECT_EQ(engine.search.searchPly, 0);
+    EXPECT_EQ(std::memcmp(board, ctx().board.board, sizeof board), 0);
+    EXPECT_EQ(ctx().board.stoneCount, 6);
+    EXPECT_EQ(ctx().search.positionHash, hash);
+    EXPECT_EQ(ctx().search.searchPly, 0);
   }
 
   // Once the limit has made its request it makes no other in the same move.
   clearTransTable();
   prepare(middleGameRows());
   engine.settings.maxNode = 1;
-  engine.search.nodeLimitHit = 1;
+  ctx().search.nodeLimitHit = 1;
   const SearchResult again = search(3.0);
   EXPECT_EQ(engine.stop.stopState, STOP_RUNNING);
   EXPECT_FALSE(engine.stop.searchAborted);
-  EXPECT_EQ(engine.stop.nodeCount, total);
+  EXPECT_EQ(ctx().search.nodeCount, total);
   EXPECT_EQ(again.score, full.score);
   EXPECT_EQ(again.move, full.move);
 }
@@ -786,10 +786,10 @@ TEST_F(AlphaBetaTest, AbortKeepsWhatTheRootHasFound) {
     const std::vector<int> x = searchOrder(k.isRoot, 2);
     if (k.firstValue != 0)
       plant({{1, x[0]}}, -moveCost(x[0], k.isRoot) - k.firstValue, BOUND_EXACT);
-    engine.search.rootBest = {321, 17};
+    ctx().search.rootBest = {321, 17};
     engine.settings.maxNode = k.maxNode;
     const SearchResult out = search(2.0, k.isRoot);
-    EXPECT_EQ(engine.stop.nodeCount, k.maxNode);
+    EXPECT_EQ(ctx().search.nodeCount, k.maxNode);
     EXPECT_EQ(out.score, k.score);
     EXPECT_EQ(out.move, k.moveIndex == -2 ? 17 : k.moveIndex == -1 ? -1 : x[k.moveIndex]);
     EXPECT_EQ(probeTable(), nullptr);
@@ -804,20 +804,20 @@ TEST_F(AlphaBetaTest, NormalReturnLeavesTheStateAsFound) {
     clearTransTable();
     prepare(middleGameRows());
     stalePatterns();
-    engine.search.searchPly = ply;
+    ctx().search.searchPly = ply;
     int board[BOARD_CELLS];
-    std::memcpy(board, engine.board.board, sizeof board);
-    const uint64_t hash = engine.table.positionHash;
-    const PatternState before = engine.patterns;
+    std::memcpy(board, ctx().board.board, sizeof board);
+    const uint64_t hash = ctx().search.positionHash;
+    const PatternState before = ctx().patterns;
     const SearchResult out = search(3.0, ply == 0 ? 1 : 0);
     EXPECT_GE(out.move, 0);
-    EXPECT_GT(engine.stop.nodeCount, 1);
-    EXPECT_GT(engine.search.maxReachedDepth, ply);
-    EXPECT_EQ(std::memcmp(board, engine.board.board, sizeof board), 0);
-    EXPECT_EQ(engine.board.stoneCount, 6);
-    EXPECT_EQ(engine.table.positionHash, hash);
-    EXPECT_EQ(engine.search.searchPly, ply);
-    EXPECT_EQ(std::memcmp(&before, &engine.patterns, sizeof before), 0);
+    EXPECT_GT(ctx().search.nodeCount, 1);
+    EXPECT_GT(ctx().search.maxReachedDepth, ply);
+    EXPECT_EQ(std::memcmp(board, ctx().board.board, sizeof board), 0);
+    EXPECT_EQ(ctx().board.stoneCount, 6);
+    EXPECT_EQ(ctx().search.positionHash, hash);
+    EXPECT_EQ(ctx().search.searchPly, ply);
+    EXPECT_EQ(std::memcmp(&before, &ctx().patterns, sizeof before), 0);
     EXPECT_FALSE(engine.stop.searchAborted);
   }
 }

@@ -29,7 +29,7 @@ std::vector<std::string> scatteredRows(int n, int spacing, std::mt19937& random)
 // Freedom by walking the board: 1, plus along each of the eight rays up to four cells before
 // an opponent stone or the window's edge.
 int walkedFreedom(int j, int mover) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   const int r0 = j % n, c0 = j / n;
   int freedom = 1;
   for (int dr = -1; dr <= 1; ++dr)
@@ -37,7 +37,7 @@ int walkedFreedom(int j, int mover) {
       if (dr == 0 && dc == 0) continue;
       for (int k = 1; k <= 4; ++k) {
         const int r = r0 + k * dr, c = c0 + k * dc;
-        if (r < 0 || r >= n || c < 0 || c >= n || engine.board.board[boardIndex(r, c)] == -mover) break;
+        if (r < 0 || r >= n || c < 0 || c >= n || ctx().board.board[boardIndex(r, c)] == -mover) break;
         ++freedom;
       }
     }
@@ -50,10 +50,10 @@ class MoveGenTest : public ::testing::Test {
     resetSettings(engine.settings);
     engine.stop.stopState = 0;
     engine.stop.searchAborted = false;
-    engine.search.searchPly = 0;
+    ctx().search.searchPly = 0;
     engine.game.recordLength = 0;
-    for (int& m : engine.search.candidateMask) m = 0;
-    engine.search.candidateCount = 0;
+    for (int& m : ctx().search.candidateMask) m = 0;
+    ctx().search.candidateCount = 0;
   }
   MoveListOutcome build(int hashMove = -1, int isRoot = 0, double depth = 1.0) {
     return buildMoveList(frame, hashMove, isRoot, depth, result);
@@ -63,7 +63,7 @@ class MoveGenTest : public ::testing::Test {
       if (frame.listMove[i] == j) return i;
     return -1;
   }
-  static int at(int r, int c) { return pointIndex(r, c, engine.board.windowSize); }
+  static int at(int r, int c) { return pointIndex(r, c, ctx().board.windowSize); }
 
   MoveGenFrame frame;
   SearchResult result{};
@@ -110,7 +110,7 @@ TEST_F(MoveGenTest, ListHoldsPositivelyScoredNearPointsKeyedByScore) {
     ASSERT_EQ(listed(j) >= 0, candidate) << r << "," << c;
     if (candidate) {
       EXPECT_EQ(frame.listKey[listed(j)], moveScoreAt(-1, r, c) - LIST_BASE);
-      EXPECT_EQ(frame.moverLevel[j], engine.patterns.threatLevel[1][r][c]);
+      EXPECT_EQ(frame.moverLevel[j], ctx().patterns.threatLevel[1][r][c]);
     }
   }
   // Selection yields non-increasing keys.
@@ -146,8 +146,8 @@ TEST_F(MoveGenTest, FivePointEndsTheNodeWithAStoredWin) {
   rows[12][12] = 'O';
   loadPosition(rows);  // X to move
   clearTransTable();
-  engine.table.positionHash = 0x5555AAAA1234ull;
-  engine.search.searchPly = 3;
+  ctx().search.positionHash = 0x5555AAAA1234ull;
+  ctx().search.searchPly = 3;
   ASSERT_EQ(build(-1, 0, 4.6), MoveListOutcome::NodeResult);
   EXPECT_EQ(result.score, 19997);
   EXPECT_EQ(result.move, at(7, 7));
@@ -195,16 +195,16 @@ TEST_F(MoveGenTest, RootRules) {
   rows[7][7] = 'X';
   rows[7][8] = 'O';
   loadPosition(rows);  // X to move
-  engine.search.candidateMask[BOARD_STRIDE * 6 + 7] = 1;
-  engine.search.candidateMask[BOARD_STRIDE * 6 + 8] = 1;
-  engine.search.candidateMask[BOARD_STRIDE * 8 + 8] = 1;
-  engine.search.candidateCount = 3;
+  ctx().search.candidateMask[BOARD_STRIDE * 6 + 7] = 1;
+  ctx().search.candidateMask[BOARD_STRIDE * 6 + 8] = 1;
+  ctx().search.candidateMask[BOARD_STRIDE * 8 + 8] = 1;
+  ctx().search.candidateCount = 3;
   ASSERT_EQ(build(-1, 1), MoveListOutcome::List);
   EXPECT_EQ(frame.count, 3);  // ordinary scores are far below the 5000 penalty
   EXPECT_GE(listed(at(6, 7)), 0);
 
   // A strong point outside the mask survives with 5000 less.
-  const int pair = engine.patterns.pointPair[0][7][9];
+  const int pair = ctx().patterns.pointPair[0][7][9];
   engine.settings.params[ORDER_WEIGHT_OWN + pair] += 6000;
   ASSERT_EQ(build(-1, 1), MoveListOutcome::List);
   const int i = listed(at(7, 9));
@@ -213,17 +213,17 @@ TEST_F(MoveGenTest, RootRules) {
   EXPECT_FALSE(engine.stop.searchAborted);
 
   // A single allowed move is returned at once with the last iteration's score.
-  for (int& m : engine.search.candidateMask) m = 0;
-  engine.search.candidateMask[BOARD_STRIDE * 3 + 11] = 1;
-  engine.search.candidateCount = 1;
-  engine.search.rootBest = {321, 5};
+  for (int& m : ctx().search.candidateMask) m = 0;
+  ctx().search.candidateMask[BOARD_STRIDE * 3 + 11] = 1;
+  ctx().search.candidateCount = 1;
+  ctx().search.rootBest = {321, 5};
   ASSERT_EQ(build(-1, 1), MoveListOutcome::NodeResult);
   EXPECT_EQ(result.score, 321);
   EXPECT_EQ(result.move, at(3, 11));
   EXPECT_TRUE(engine.stop.searchAborted);
 
   engine.stop.searchAborted = false;
-  engine.search.candidateCount = 0;
+  ctx().search.candidateCount = 0;
   ASSERT_EQ(build(-1, 1), MoveListOutcome::NodeResult);
   EXPECT_EQ(result.score, -20000);
   EXPECT_EQ(result.move, -1);
@@ -269,7 +269,7 @@ TEST_F(MoveGenTest, FreedomOfEveryPointMatchesABoardWalk) {
       frame.mover = mover;
       frame.count = 0;
       for (int j = 0; j < n * n; ++j) {
-        if (engine.board.board[boardIndex(j % n, j / n)] != 0) continue;
+        if (ctx().board.board[boardIndex(j % n, j / n)] != 0) continue;
         frame.listMove[frame.count] = j;
         frame.listKey[frame.count++] = 0;
         frame.freedom[j] = 0;
@@ -290,8 +290,8 @@ TEST_F(MoveGenTest, FreedomOfEveryPointMatchesABoardWalk) {
   loadPosition(rows);  // X to move
   rows[7][7] = 'X';
   loadPosition(rows);
-  engine.board.board[boardIndex(7, 7)] = 0;
-  engine.board.stoneCount -= 1;
+  ctx().board.board[boardIndex(7, 7)] = 0;
+  ctx().board.stoneCount -= 1;
   frame.mover = 1;
   frame.count = 2;
   frame.listMove[0] = at(7, 6);
@@ -309,10 +309,10 @@ TEST_F(MoveGenTest, LateSelectionsFollowTheScanOrder) {
   std::mt19937 random(11);
   for (int round = 0; round < 20; ++round) {
     loadPosition(scatteredRows(15, 6, random));
-    frame.mover = engine.board.stoneCount % 2 == 0 ? 1 : -1;
+    frame.mover = ctx().board.stoneCount % 2 == 0 ? 1 : -1;
     std::vector<int> moves, keys;
     for (int j = 0; j < 225; ++j)
-      if (engine.board.board[boardIndex(j % 15, j / 15)] == 0 && random() % 3 == 0) {
+      if (ctx().board.board[boardIndex(j % 15, j / 15)] == 0 && random() % 3 == 0) {
         moves.push_back(j);
         keys.push_back(static_cast<int>(random() % 4) - LIST_BASE);  // few keys: many ties
       }

@@ -27,11 +27,11 @@ class TransTableTest : public ::testing::Test {
     engine.game.recordLength = 0;
   }
   void store(uint64_t hash, int score, int move, int bound, double depth, int bonus = 0) {
-    engine.table.positionHash = hash;
+    ctx().search.positionHash = hash;
     storeTable(score, move, bound, depth, bonus);
   }
   const TTEntry* probe(uint64_t hash) {
-    engine.table.positionHash = hash;
+    ctx().search.positionHash = hash;
     return probeTable();
   }
 };
@@ -77,7 +77,7 @@ TEST_F(TransTableTest, StoreWritesEveryFieldAndProbeFindsIt) {
   EXPECT_EQ(e->depth, 13);      // trunc(3.7 + 10)
   EXPECT_EQ(e->priority, 123);  // trunc(120 + 3.7), without the bonus
   EXPECT_EQ(e->move, 77);
-  EXPECT_EQ(e, &engine.table.buckets[0x456789 & TT_BUCKET_MASK].slot[0]);
+  EXPECT_EQ(slotKey(engine.table.buckets[0x456789 & TT_BUCKET_MASK].slot[0]), 0xABCDEF0123456789ull);
   EXPECT_EQ(probe(0xABCDEF0123456788ull), nullptr);
 }
 
@@ -90,27 +90,27 @@ TEST_F(TransTableTest, SlotZeroKeepsTheHigherPriority) {
   engine.game.recordLength = 30;
   store(a, 10, 1, BOUND_EXACT, 5.0);  // priority 305
   store(b, 20, 2, BOUND_UPPER, 0.0);  // priority 300: refused by slot 0
-  EXPECT_EQ(bucket.slot[0].key, a);
-  EXPECT_EQ(bucket.slot[1].key, b);
+  EXPECT_EQ(slotKey(bucket.slot[0]), a);
+  EXPECT_EQ(slotKey(bucket.slot[1]), b);
   EXPECT_EQ(probe(a)->score, 10);
   EXPECT_EQ(probe(b)->score, 20);  // both positions coexist
 
   store(c, 30, 3, BOUND_EXACT, 5.9);  // priority 305: equal priority takes slot 0
-  EXPECT_EQ(bucket.slot[0].key, c);
-  EXPECT_EQ(bucket.slot[1].key, b);
+  EXPECT_EQ(slotKey(bucket.slot[0]), c);
+  EXPECT_EQ(slotKey(bucket.slot[1]), b);
   EXPECT_EQ(probe(a), nullptr);
 
   // A later move of the game outranks deeper old entries.
   engine.game.recordLength = 31;
   store(a, 40, 4, BOUND_EXACT, 0.0);  // priority 310
-  EXPECT_EQ(bucket.slot[0].key, a);
+  EXPECT_EQ(slotKey(bucket.slot[0]), a);
 }
 
 TEST_F(TransTableTest, EmptySlotZeroIsAlwaysTakenAndClearedSlotsMatchHashZero) {
   engine.game.recordLength = 0;
-  engine.table.buckets[5].slot[0].priority = 999;  // stale priority of an empty slot
+  engine.table.buckets[5].slot[0].data = packEntryData(0, BOUND_EMPTY, 0, 999, 0);  // stale priority
   store(5, 1, 2, BOUND_EXACT, 1.0);
-  EXPECT_EQ(engine.table.buckets[5].slot[0].key, 5u);
+  EXPECT_EQ(slotKey(engine.table.buckets[5].slot[0]), 5u);
 
   clearTransTable();
   const TTEntry* e = probe(0);  // the empty window
@@ -143,9 +143,9 @@ TEST(TableSize, ASmallerTableStartsEmptyAndKeepsWorkingUntilTheLimitGoesAway) {
   EXPECT_EQ(engine.table.bucketMask + 1, (std::size_t{64} << 20) / sizeof(TTBucket));
   // A hash beyond the small table's bits lands in the bucket of its low bits.
   const uint64_t hash = 0xABCDEF1234567ull;
-  engine.table.positionHash = hash;
+  ctx().search.positionHash = hash;
   storeTable(33, 7, BOUND_EXACT, 2.0, 0);
-  EXPECT_EQ(tableBucket(engine.table, hash).slot[0].key, hash);
+  EXPECT_EQ(slotKey(tableBucket(engine.table, hash).slot[0]), hash);
   EXPECT_EQ(&tableBucket(engine.table, hash), &engine.table.buckets[hash & engine.table.bucketMask]);
   const TTEntry* e = probeTable();
   ASSERT_NE(e, nullptr);

@@ -11,12 +11,12 @@ namespace {
 constexpr int N = 15;
 
 void emptyWindow() {
-  engine.board.windowSize = N;
-  for (int& cell : engine.board.board) cell = 0;
-  engine.board.stoneCount = 0;
+  ctx().board.windowSize = N;
+  for (int& cell : ctx().board.board) cell = 0;
+  ctx().board.stoneCount = 0;
 }
 
-void put(int r, int c, int colour = 1) { engine.board.board[boardIndex(r, c)] = colour; }
+void put(int r, int c, int colour = 1) { ctx().board.board[boardIndex(r, c)] = colour; }
 
 // Places the move at (r, c) with `extra` stones around it in its 3 x 3 block and returns its cost.
 int costWithNeighbours(int r, int c, int extra) {

@@ -27,10 +27,10 @@ void load(const std::vector<Stone>& stones, Rule rule = Rule::Free, int n = 15) 
 // Evaluation of the colour that has just moved, checking that the board is left as found and
 // that a search's leaf score, read from the running totals, agrees.
 double evaluate() {
-  const int side = engine.board.stoneCount % 2 == 0 ? -1 : 1;
+  const int side = ctx().board.stoneCount % 2 == 0 ? -1 : 1;
   int before[BOARD_CELLS];
-  std::memcpy(before, engine.board.board, sizeof before);
-  const int count = engine.board.stoneCount;
+  std::memcpy(before, ctx().board.board, sizeof before);
+  const int count = ctx().board.stoneCount;
   openPatternUndo();
   PatternMark mark;
   markPatternUndo(mark);
@@ -39,8 +39,8 @@ double evaluate() {
   closePatternUndo();
   const double v = evaluatePosition(side);
   EXPECT_EQ(fromTotals, weightInt(-v));
-  EXPECT_EQ(std::memcmp(before, engine.board.board, sizeof before), 0);
-  EXPECT_EQ(engine.board.stoneCount, count);
+  EXPECT_EQ(std::memcmp(before, ctx().board.board, sizeof before), 0);
+  EXPECT_EQ(ctx().board.stoneCount, count);
   return v;
 }
 
@@ -122,14 +122,14 @@ TEST_F(EvaluationTest, FourThreeVerification) {
 
 // Whether the running weight totals equal their sum over the empty points of the window.
 bool totalsMatchARecount() {
-  const WeightTotals& t = engine.totals;
+  const WeightTotals& t = ctx().totals;
   int64_t sum[2][TOTAL_LANES] = {};
-  for (int r = 0; r < engine.board.windowSize; ++r)
-    for (int c = 0; c < engine.board.windowSize; ++c)
-      if (engine.board.board[boardIndex(r, c)] == 0)
+  for (int r = 0; r < ctx().board.windowSize; ++r)
+    for (int c = 0; c < ctx().board.windowSize; ++c)
+      if (ctx().board.board[boardIndex(r, c)] == 0)
         for (int ci = 0; ci < 2; ++ci)
           for (int lane = 0; lane < TOTAL_LANES; ++lane)
-            sum[ci][lane] += t.units[engine.patterns.pointPair[ci][r][c]][lane];
+            sum[ci][lane] += t.units[ctx().patterns.pointPair[ci][r][c]][lane];
   return std::memcmp(sum, t.sum, sizeof sum) == 0;
 }
 
@@ -157,22 +157,22 @@ TEST_F(EvaluationTest, LeafScoreMatchesTheFullEvaluation) {
     if (trial == TRIALS - 1) params[EVAL_WEIGHT_IDLE + 6] = 1e12;  // no totals: always the full sum
     load({}, static_cast<Rule>(trial % 3));
     openPatternUndo();
-    ASSERT_EQ(engine.totals.kept, trial != TRIALS - 1);
+    ASSERT_EQ(ctx().totals.kept, trial != TRIALS - 1);
     std::vector<std::pair<int, PatternMark>> path;  // cell and the mark before its update
     for (int step = 0; step < STEPS; ++step) {
       const bool grow = path.empty() || (path.size() < MAX_PATH && rng() % 3 != 0);
       if (grow) {
         int cell;
         do cell = boardIndex(static_cast<int>(rng() % 15), static_cast<int>(rng() % 15));
-        while (engine.board.board[cell] != 0);
-        engine.board.board[cell] = engine.board.stoneCount % 2 == 0 ? 1 : -1;
-        ++engine.board.stoneCount;
+        while (ctx().board.board[cell] != 0);
+        ctx().board.board[cell] = ctx().board.stoneCount % 2 == 0 ? 1 : -1;
+        ++ctx().board.stoneCount;
         path.push_back({cell, {}});
         markPatternUndo(path.back().second);
         updatePatterns();
       } else {
-        engine.board.board[path.back().first] = 0;
-        --engine.board.stoneCount;
+        ctx().board.board[path.back().first] = 0;
+        --ctx().board.stoneCount;
         if (rng() % 4 != 0) undoPatternsTo(path.back().second);
         path.pop_back();
       }
@@ -180,7 +180,7 @@ TEST_F(EvaluationTest, LeafScoreMatchesTheFullEvaluation) {
         PatternMark leaf;
         markPatternUndo(leaf);
         updatePatterns();
-        if (engine.totals.kept) {
+        if (ctx().totals.kept) {
           ASSERT_TRUE(totalsMatchARecount());
         }
         const int fromTotals = leafScore(side);

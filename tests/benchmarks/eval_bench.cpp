@@ -20,7 +20,7 @@ const char* const MIDGAME[15] = {
 
 void loadMidgame() {
   resetSettings(engine.settings);
-  BoardState& b = engine.board;
+  BoardState& b = ctx().board;
   for (int& cell : b.board) cell = 0;
   b.windowSize = 15;
   b.exactFiveRule = 0;
@@ -39,14 +39,14 @@ void loadMidgame() {
 
 void BM_EvaluatePosition(benchmark::State& state) {
   loadMidgame();
-  const int side = engine.board.stoneCount % 2 == 0 ? -1 : 1;
+  const int side = ctx().board.stoneCount % 2 == 0 ? -1 : 1;
   for (auto _ : state) benchmark::DoNotOptimize(evaluatePosition(side));
 }
 BENCHMARK(BM_EvaluatePosition);
 
 void BM_BuildMoveList(benchmark::State& state) {
   loadMidgame();
-  engine.search.searchPly = 0;
+  ctx().search.searchPly = 0;
   static MoveGenFrame frame;
   SearchResult result{};
   for (auto _ : state) {

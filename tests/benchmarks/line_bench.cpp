@@ -41,9 +41,9 @@ LineSet randomLines(int count) {
 }
 
 void setRules(int exactFive, int renju) {
-  engine.board.windowSize = SIDE;
-  engine.board.exactFiveRule = exactFive;
-  engine.board.renjuRule = renju;
+  ctx().board.windowSize = SIDE;
+  ctx().board.exactFiveRule = exactFive;
+  ctx().board.renjuRule = renju;
 }
 
 void BM_ClassifyLine(benchmark::State& state) {
@@ -105,7 +105,7 @@ void loadRenjuPosition(LineArrays& lines) {
   for (int r = 0; r < SIDE; ++r)
     for (int c = 0; c < SIDE; ++c) {
       const char ch = RENJU_POSITION[r][c];
-      engine.board.board[boardIndex(r, c)] = ch == 'X' ? 1 : ch == 'O' ? -1 : 0;
+      ctx().board.board[boardIndex(r, c)] = ch == 'X' ? 1 : ch == 'O' ? -1 : 0;
     }
   buildLineArrays(lines);
 }

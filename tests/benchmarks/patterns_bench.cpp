@@ -18,7 +18,7 @@ const char* const POSITION[15] = {
 
 // Rule set by benchmark argument: 0 free-style, 1 exactly five, 2 Renju.
 void loadPosition(int rule) {
-  BoardState& b = engine.board;
+  BoardState& b = ctx().board;
   for (int& cell : b.board) cell = 0;
   b.windowSize = 15;
   b.exactFiveRule = rule == 1 ? 1 : 0;
@@ -40,12 +40,12 @@ std::vector<int> candidateCells() {
   std::vector<int> cells;
   for (int r = 0; r < 15; ++r)
     for (int c = 0; c < 15; ++c) {
-      if (engine.board.board[boardIndex(r, c)] != 0) continue;
+      if (ctx().board.board[boardIndex(r, c)] != 0) continue;
       bool near = false;
       for (int dr = -2; dr <= 2 && !near; ++dr)
         for (int dc = -2; dc <= 2 && !near; ++dc) {
           const int rr = r + dr, cc = c + dc;
-          near = rr >= 0 && rr < 15 && cc >= 0 && cc < 15 && engine.board.board[boardIndex(rr, cc)] != 0;
+          near = rr >= 0 && rr < 15 && cc >= 0 && cc < 15 && ctx().board.board[boardIndex(rr, cc)] != 0;
         }
       if (near) cells.push_back(boardIndex(r, c));
     }
@@ -62,14 +62,14 @@ void BM_UpdateAfterOneStone(benchmark::State& state) {
   for (auto _ : state) {
     const int cell = cells[next];
     next = next + 1 == cells.size() ? 0 : next + 1;
-    engine.board.board[cell] = colour;
+    ctx().board.board[cell] = colour;
     updatePatterns();
-    engine.board.board[cell] = 0;
+    ctx().board.board[cell] = 0;
     updatePatterns();
     colour = -colour;
   }
-  benchmark::DoNotOptimize(engine.patterns.pointPair[0][7][7]);
-  state.counters["rechecked"] = static_cast<double>(engine.recheck.points.size());
+  benchmark::DoNotOptimize(ctx().patterns.pointPair[0][7][7]);
+  state.counters["rechecked"] = static_cast<double>(ctx().recheck.points.size());
   state.counters["per_update"] = benchmark::Counter(
       2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -89,17 +89,17 @@ void BM_UpdateAndUndo(benchmark::State& state) {
     next = next + 1 == cells.size() ? 0 : next + 1;
     PatternMark mark;
     markPatternUndo(mark);
-    engine.board.board[cell] = colour;
+    ctx().board.board[cell] = colour;
     if (leaf)
       updatePatternsForEvaluation();
     else
       updatePatterns();
-    engine.board.board[cell] = 0;
+    ctx().board.board[cell] = 0;
     undoPatternsTo(mark);
     colour = -colour;
   }
   closePatternUndo();
-  benchmark::DoNotOptimize(engine.patterns.pointPair[0][7][7]);
+  benchmark::DoNotOptimize(ctx().patterns.pointPair[0][7][7]);
 }
 BENCHMARK(BM_UpdateAndUndo)->ArgsProduct({{0, 1, 2}, {0, 1}});
 

@@ -42,11 +42,11 @@ void prepare(benchmark::State& state) {
   resetSettings(engine.settings);
   engine.stop.stopState = STOP_RUNNING;
   engine.stop.searchAborted = false;
-  engine.vcf.memoDisabled = state.range(0) == 0;
+  ctx().vcf.memoDisabled = state.range(0) == 0;
 }
 
 void load(const Picture& picture) {
-  BoardState& b = engine.board;
+  BoardState& b = ctx().board;
   b.windowSize = N;
   b.exactFiveRule = 0;
   b.renjuRule = 0;
@@ -64,7 +64,7 @@ void load(const Picture& picture) {
 
 void BM_VcfPuzzlesDepth5(benchmark::State& state) {
   prepare(state);
-  const int64_t nodes = engine.vcf.nodes;
+  const int64_t nodes = ctx().vcf.nodes;
   int64_t runs = 0;
   for (auto _ : state) {
     for (const Picture& p : PUZZLES) {
@@ -74,8 +74,8 @@ void BM_VcfPuzzlesDepth5(benchmark::State& state) {
     ++runs;
   }
   state.counters["nodes"] =
-      static_cast<double>(engine.vcf.nodes - nodes) / static_cast<double>(runs);
-  engine.vcf.memoDisabled = false;
+      static_cast<double>(ctx().vcf.nodes - nodes) / static_cast<double>(runs);
+  ctx().vcf.memoDisabled = false;
 }
 BENCHMARK(BM_VcfPuzzlesDepth5)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -84,29 +84,29 @@ BENCHMARK(BM_VcfPuzzlesDepth5)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_VcfRootFilter(benchmark::State& state) {
   prepare(state);
   load(MIDGAME);
-  engine.board.renjuRule = static_cast<int>(state.range(1));
-  const int side = engine.board.stoneCount % 2 == 0 ? 1 : -1;
-  const int64_t nodes = engine.vcf.nodes;
+  ctx().board.renjuRule = static_cast<int>(state.range(1));
+  const int side = ctx().board.stoneCount % 2 == 0 ? 1 : -1;
+  const int64_t nodes = ctx().vcf.nodes;
   int64_t runs = 0;
   int kept = 0;
   for (auto _ : state) {
     kept = 0;
     for (int r = 0; r < N; ++r)
       for (int c = 0; c < N; ++c) {
-        int& cell = engine.board.board[boardIndex(r, c)];
+        int& cell = ctx().board.board[boardIndex(r, c)];
         if (cell != 0) continue;
         cell = side;
-        ++engine.board.stoneCount;
+        ++ctx().board.stoneCount;
         kept += vcfSearch(1, -side, 7) >= N * N;
         cell = 0;
-        --engine.board.stoneCount;
+        --ctx().board.stoneCount;
       }
     ++runs;
   }
   state.counters["nodes"] =
-      static_cast<double>(engine.vcf.nodes - nodes) / static_cast<double>(runs);
+      static_cast<double>(ctx().vcf.nodes - nodes) / static_cast<double>(runs);
   state.counters["kept"] = kept;
-  engine.vcf.memoDisabled = false;
+  ctx().vcf.memoDisabled = false;
 }
 // Second argument: 1 plays the position under Renju (forbidden-point tests on every four of
 // the first player and on every reply it makes).

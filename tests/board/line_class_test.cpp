@@ -213,7 +213,7 @@ TEST(LineClassTable, ListedExceptionsAreLoneStonesTheRuleCallsClassOne) {
 TEST(ClassifyLine, EveryEntryThroughARealLineInEveryRuleAndColour) {
   for (const RuleCase& rc : RULE_CASES) {
     setRule(rc.rule);
-    engine.board.windowSize = 13;
+    ctx().board.windowSize = 13;
     for (int f = 0; f <= 5; ++f)
       for (int d = 0; d <= 5; ++d)
         for (int v = 0; v < (1 << (f + d)); ++v)

@@ -21,15 +21,15 @@ namespace {
 constexpr int STEP_R[DIRECTIONS] = {0, 1, -1, -1};
 constexpr int STEP_C[DIRECTIONS] = {1, 0, 1, -1};
 
-int& cell(int r, int c) { return engine.board.board[boardIndex(r, c)]; }
+int& cell(int r, int c) { return ctx().board.board[boardIndex(r, c)]; }
 
 bool empty(int r, int c) { return cell(r, c) == 0; }
 
 void startEmptyWindow(int n, Rule rule) {
   setRule(rule);
-  engine.board.windowSize = n;
-  engine.board.xOffset = 0;
-  engine.board.yOffset = 0;
+  ctx().board.windowSize = n;
+  ctx().board.xOffset = 0;
+  ctx().board.yOffset = 0;
   clearWindow();
 }
 
@@ -46,14 +46,14 @@ void drawLine(std::vector<std::string>& rows, int direction, int r, int c, const
 }
 
 bool inRecheck(int r, int c) {
-  const std::vector<int>& list = engine.recheck.points;
+  const std::vector<int>& list = ctx().recheck.points;
   return std::find(list.begin(), list.end(), c * 20 + r) != list.end();
 }
 
 // The first difference between two pattern states over the window: every value of the empty
 // points and the whole snapshot. Empty when they agree.
 std::string firstDifference(const PatternState& a, const PatternState& b) {
-  const int n = engine.board.windowSize;
+  const int n = ctx().board.windowSize;
   for (int r = 0; r < MAX_SIDE; ++r)
     for (int c = 0; c < MAX_SIDE; ++c)
       if (a.lastBoard[r][c] != b.lastBoard[r][c])
@@ -83,8 +83,8 @@ std::string firstDifference(const PatternState& a, const PatternState& b) {
 // a plain computation: each code from the classifier on a freshly built line, the pair index from the two largest ranks, the threat level, and under Renju the
 // forbidden test for +1.
 std::string differsFromReference() {
-  const int n = engine.board.windowSize;
-  const PatternState& ps = engine.patterns;
+  const int n = ctx().board.windowSize;
+  const PatternState& ps = ctx().patterns;
   for (int k = 0; k < MAX_SIDE; ++k) {
     int row = 0, column = 0;
     for (int i = 0; i < n && k < n; ++i) {
@@ -99,7 +99,7 @@ std::string differsFromReference() {
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       const int ci = empty(r, c) ? -1 : colourIndex(cell(r, c));
-      const int penalty = ci < 0 ? 0 : stonePenalty(engine.board.board, ps.directionCodes[ci], n, r, c);
+      const int penalty = ci < 0 ? 0 : stonePenalty(ctx().board.board, ps.directionCodes[ci], n, r, c);
       if (ps.shapePenalty[r][c] != penalty)
         return "shape penalty at " + std::to_string(r) + "," + std::to_string(c);
       if (ci >= 0) shapeSum[ci] += penalty;
@@ -135,7 +135,7 @@ std::string differsFromReference() {
         setLinePoint(lines, r, c, 0);
         std::sort(ranks, ranks + DIRECTIONS, std::greater<int>());
         int pair = PAIR_INDEX.at[ranks[0]][ranks[1]];
-        if (ci == 0 && engine.board.renjuRule != 0 && fives == 0 &&
+        if (ci == 0 && ctx().board.renjuRule != 0 && fives == 0 &&
             (fours > 1 || overlines > 0 || (threes > 1 && forbiddenKind(lines, r, c) != 0)))
           pair = threat = 0;
         if (pair != ps.pointPair[ci][r][c]) return "pointPair colour " + std::to_string(ci) + at;
@@ -149,16 +149,16 @@ std::string differsFromReference() {
 // recheck list, which then holds every empty point with two threes for +1; its order is free).
 std::string differsFromFullRecomputation() {
   static PatternState incremental;
-  incremental = engine.patterns;
-  std::vector<int> incrementalRecheck = engine.recheck.points;
+  incremental = ctx().patterns;
+  std::vector<int> incrementalRecheck = ctx().recheck.points;
   invalidatePatterns();
-  std::string diff = firstDifference(incremental, engine.patterns);
-  std::vector<int> fullRecheck = engine.recheck.points;
+  std::string diff = firstDifference(incremental, ctx().patterns);
+  std::vector<int> fullRecheck = ctx().recheck.points;
   std::sort(incrementalRecheck.begin(), incrementalRecheck.end());
   std::sort(fullRecheck.begin(), fullRecheck.end());
-  if (diff.empty() && engine.board.renjuRule != 0 && incrementalRecheck != fullRecheck)
+  if (diff.empty() && ctx().board.renjuRule != 0 && incrementalRecheck != fullRecheck)
     diff = "recheck list";
-  engine.patterns = incremental;  // keep the incremental history going
+  ctx().patterns = incremental;  // keep the incremental history going
   return diff;
 }
 
@@ -176,8 +176,8 @@ TEST(PatternUpdate, IncrementalMatchesFullRecomputation) {
   for (int trial = 0; trial < TRIALS; ++trial) {
     const Rule rule = static_cast<Rule>(trial % 3);
     const int n = 5 + static_cast<int>(rng() % 16);
-    for (int& v : engine.board.board) v = static_cast<int>(rng() % 3) - 1;
-    for (auto& row : engine.patterns.lastBoard)
+    for (int& v : ctx().board.board) v = static_cast<int>(rng() % 3) - 1;
+    for (auto& row : ctx().patterns.lastBoard)
       for (int& v : row) v = static_cast<int>(rng() % 3) - 1;
     startEmptyWindow(n, rule);
     const int target = static_cast<int>(n * n * (10 + rng() % 45) / 100);
@@ -195,7 +195,7 @@ TEST(PatternUpdate, IncrementalMatchesFullRecomputation) {
             c = static_cast<int>(rng() % n);
           } while (!empty(r, c));
           cell(r, c) = rng() % 2 ? 1 : -1;
-          ++engine.board.stoneCount;
+          ++ctx().board.stoneCount;
           stones.push_back({r, c});
           changedR = r;
           changedC = c;
@@ -204,7 +204,7 @@ TEST(PatternUpdate, IncrementalMatchesFullRecomputation) {
           cell(stones[i].first, stones[i].second) = 0;
           changedR = stones[i].first;
           changedC = stones[i].second;
-          --engine.board.stoneCount;
+          --ctx().board.stoneCount;
           stones[i] = stones.back();
           stones.pop_back();
         }
@@ -219,10 +219,10 @@ TEST(PatternUpdate, IncrementalMatchesFullRecomputation) {
       if (rule == Rule::Renju) {
         // The recheck list keeps swapping between the same two buffers: nothing is allocated.
         if (recheckBuffers[0] == nullptr) {
-          recheckBuffers[0] = engine.recheck.points.data();
-          recheckBuffers[1] = engine.recheck.pending.data();
+          recheckBuffers[0] = ctx().recheck.points.data();
+          recheckBuffers[1] = ctx().recheck.pending.data();
         }
-        const int* now = engine.recheck.points.data();
+        const int* now = ctx().recheck.points.data();
         ASSERT_TRUE(now == recheckBuffers[0] || now == recheckBuffers[1]);
       }
       ASSERT_EQ(differsFromReference(), "");
@@ -258,17 +258,17 @@ TEST(PatternTables, EmptyWindowClassesCountFiveWindows) {
                                  : windows == 1 ? makePatternCode(1, 1)
                                                 : makePatternCode(2, 1);
             for (int ci = 0; ci < 2; ++ci)
-              ASSERT_EQ(patternCodeAt(engine.patterns, ci, r, c, d), expected)
+              ASSERT_EQ(patternCodeAt(ctx().patterns, ci, r, c, d), expected)
                   << "N " << n << " point " << r << "," << c << " direction " << d;
           }
     }
   startEmptyWindow(15, Rule::Free);
   const int corner[DIRECTIONS] = {1, 1, 0, 1};
-  for (int d = 0; d < DIRECTIONS; ++d) EXPECT_EQ(patternClass(patternCodeAt(engine.patterns, 0, 0, 0, d)), corner[d]);
-  EXPECT_EQ(engine.patterns.pointPair[0][0][0], PAIR_INDEX.at[1][1]);
+  for (int d = 0; d < DIRECTIONS; ++d) EXPECT_EQ(patternClass(patternCodeAt(ctx().patterns, 0, 0, 0, d)), corner[d]);
+  EXPECT_EQ(ctx().patterns.pointPair[0][0][0], PAIR_INDEX.at[1][1]);
   for (int ci = 0; ci < 2; ++ci) {
-    EXPECT_EQ(engine.patterns.pointPair[ci][7][7], 6);
-    EXPECT_EQ(engine.patterns.threatLevel[ci][7][7], 0);
+    EXPECT_EQ(ctx().patterns.pointPair[ci][7][7], 6);
+    EXPECT_EQ(ctx().patterns.threatLevel[ci][7][7], 0);
   }
 }
 
@@ -303,9 +303,9 @@ TEST(PatternTables, ShapeValuesInEveryDirection) {
       drawLine(rows, d, 7, 7, k.shape);
       loadPosition(rows, k.rule);
       SCOPED_TRACE(std::string(k.shape) + " direction " + std::to_string(d));
-      EXPECT_EQ(patternCodeAt(engine.patterns, 0, 7, 7, d), makePatternCode(k.cls, k.count));
-      EXPECT_EQ(engine.patterns.pointPair[0][7][7], k.pair);
-      EXPECT_EQ(engine.patterns.threatLevel[0][7][7], k.threat);
+      EXPECT_EQ(patternCodeAt(ctx().patterns, 0, 7, 7, d), makePatternCode(k.cls, k.count));
+      EXPECT_EQ(ctx().patterns.pointPair[0][7][7], k.pair);
+      EXPECT_EQ(ctx().patterns.threatLevel[0][7][7], k.threat);
     }
 }
 
@@ -331,8 +331,8 @@ TEST(PatternTables, RenjuZeroesPointsForbiddenToFirstPlayer) {
     drawLine(rows, 0, 7, 7, k.row);
     if (*k.column) drawLine(rows, 1, 7, 7, k.column);
     loadPosition(rows, Rule::Renju);
-    const int pair = engine.patterns.pointPair[0][7][7];
-    const int threat = engine.patterns.threatLevel[0][7][7];
+    const int pair = ctx().patterns.pointPair[0][7][7];
+    const int threat = ctx().patterns.threatLevel[0][7][7];
     if (k.forbidden) {
       EXPECT_EQ(pair, 0);
       EXPECT_EQ(threat, 0);
@@ -340,13 +340,13 @@ TEST(PatternTables, RenjuZeroesPointsForbiddenToFirstPlayer) {
       EXPECT_NE(pair, 0);
     }
     // The same board without Renju: +1 keeps its values there, and -1 is unaffected by Renju.
-    const int otherPair = engine.patterns.pointPair[1][7][7];
-    const int otherThreat = engine.patterns.threatLevel[1][7][7];
+    const int otherPair = ctx().patterns.pointPair[1][7][7];
+    const int otherThreat = ctx().patterns.threatLevel[1][7][7];
     loadPosition(rows, Rule::ExactFive);
-    EXPECT_NE(engine.patterns.pointPair[0][7][7], 0);
+    EXPECT_NE(ctx().patterns.pointPair[0][7][7], 0);
     loadPosition(rows, Rule::Free);
-    EXPECT_EQ(engine.patterns.pointPair[1][7][7], otherPair);
-    EXPECT_EQ(engine.patterns.threatLevel[1][7][7], otherThreat);
+    EXPECT_EQ(ctx().patterns.pointPair[1][7][7], otherPair);
+    EXPECT_EQ(ctx().patterns.threatLevel[1][7][7], otherThreat);
   }
 }
 
@@ -359,27 +359,27 @@ TEST(PatternTables, RenjuRecheckFollowsDistantChanges) {
   drawLine(rows, 1, 7, 7, "..XXP..");
   for (const auto& [r, c] : {std::pair{9, 8}, {10, 8}, {11, 8}, {8, 4}, {9, 4}}) rows[r][c] = 'X';
   loadPosition(rows, Rule::Renju);
-  EXPECT_EQ(engine.patterns.pointPair[0][7][7], 0);
+  EXPECT_EQ(ctx().patterns.pointPair[0][7][7], 0);
   EXPECT_TRUE(inRecheck(7, 7));
 
   // (11,4) lies on no line through (7,7): now (7,4) is a double four too and the row three is
   // not real any more.
   cell(11, 4) = 1;
-  ++engine.board.stoneCount;
+  ++ctx().board.stoneCount;
   updatePatterns();
-  EXPECT_NE(engine.patterns.pointPair[0][7][7], 0);
-  EXPECT_EQ(engine.patterns.threatLevel[0][7][7], THREAT_THREE);
+  EXPECT_NE(ctx().patterns.pointPair[0][7][7], 0);
+  EXPECT_EQ(ctx().patterns.threatLevel[0][7][7], THREAT_THREE);
   EXPECT_TRUE(inRecheck(7, 7));
   EXPECT_EQ(differsFromFullRecomputation(), "");
 
   cell(11, 4) = 0;
-  --engine.board.stoneCount;
+  --ctx().board.stoneCount;
   updatePatterns();
-  EXPECT_EQ(engine.patterns.pointPair[0][7][7], 0);
+  EXPECT_EQ(ctx().patterns.pointPair[0][7][7], 0);
   EXPECT_EQ(differsFromFullRecomputation(), "");
 
   // Entries outside the window are ignored, and the list is rebuilt at the next update.
-  engine.recheck.points.push_back(19 * 20 + 19);
+  ctx().recheck.points.push_back(19 * 20 + 19);
   updatePatterns();
   EXPECT_FALSE(inRecheck(19, 19));
   EXPECT_TRUE(inRecheck(7, 7));
@@ -399,7 +399,7 @@ TEST(PatternUpdate, PlaceAndTakeBackRestoresValues) {
   for (const Rule rule : {Rule::Free, Rule::ExactFive, Rule::Renju}) {
     loadPosition(MIDDLE_GAME, rule);
     static PatternState before;
-    before = engine.patterns;
+    before = ctx().patterns;
     for (int r = 0; r < 15; ++r)
       for (int c = 0; c < 15; ++c) {
         if (!empty(r, c)) continue;
@@ -408,7 +408,7 @@ TEST(PatternUpdate, PlaceAndTakeBackRestoresValues) {
           updatePatterns();
           cell(r, c) = 0;
           updatePatterns();
-          ASSERT_EQ(firstDifference(before, engine.patterns), "") << r << "," << c << " colour " << colour;
+          ASSERT_EQ(firstDifference(before, ctx().patterns), "") << r << "," << c << " colour " << colour;
         }
       }
   }
@@ -421,8 +421,8 @@ TEST(PatternUpdate, EvaluationUpdateSkipsOnlyThreatLevels) {
     loadPosition(MIDDLE_GAME, rule);
     openPatternUndo();
     static PatternState before, quick;
-    before = engine.patterns;
-    const std::vector<int> recheck = engine.recheck.points;
+    before = ctx().patterns;
+    const std::vector<int> recheck = ctx().recheck.points;
     for (int r = 0; r < 15; ++r)
       for (int c = 0; c < 15; ++c) {
         if (!empty(r, c)) continue;
@@ -430,17 +430,17 @@ TEST(PatternUpdate, EvaluationUpdateSkipsOnlyThreatLevels) {
         markPatternUndo(mark);
         cell(r, c) = 1;
         updatePatternsForEvaluation();
-        quick = engine.patterns;
+        quick = ctx().patterns;
         ASSERT_EQ(std::memcmp(quick.threatLevel, before.threatLevel, sizeof before.threatLevel), 0);
         undoPatternsTo(mark);
-        engine.recheck.points = recheck;
+        ctx().recheck.points = recheck;
         updatePatterns();
-        std::memcpy(quick.threatLevel, engine.patterns.threatLevel, sizeof quick.threatLevel);
-        ASSERT_EQ(firstDifference(quick, engine.patterns), "") << r << "," << c;
+        std::memcpy(quick.threatLevel, ctx().patterns.threatLevel, sizeof quick.threatLevel);
+        ASSERT_EQ(firstDifference(quick, ctx().patterns), "") << r << "," << c;
         undoPatternsTo(mark);
-        engine.recheck.points = recheck;
+        ctx().recheck.points = recheck;
         cell(r, c) = 0;
-        ASSERT_EQ(firstDifference(before, engine.patterns), "") << r << "," << c;
+        ASSERT_EQ(firstDifference(before, ctx().patterns), "") << r << "," << c;
       }
     closePatternUndo();
   }

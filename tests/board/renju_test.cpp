@@ -86,7 +86,7 @@ std::vector<std::string> emptyRows(int n) { return std::vector<std::string>(n, s
 // update: these tests exercise the forbidden-point test alone.
 LineArrays linesOf(const std::vector<std::string>& rows, Rule rule) {
   setRule(rule);
-  BoardState& b = engine.board;
+  BoardState& b = ctx().board;
   const int n = static_cast<int>(rows.size());
   b.windowSize = n;
   for (int& cell : b.board) cell = 0;

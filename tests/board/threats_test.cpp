@@ -141,16 +141,16 @@ TEST(HasOpenFourAt, EachDirection) {
   for (const Rule rule : {Rule::Free, Rule::Renju}) {
     setRule(rule);
     for (int direction = 0; direction < DIRECTIONS; ++direction) {
-      engine.board.windowSize = 15;
-      for (int& cell : engine.board.board) cell = 0;
+      ctx().board.windowSize = 15;
+      for (int& cell : ctx().board.board) cell = 0;
       for (int i = -1; i <= 2; ++i)
-        engine.board.board[boardIndex(7 + i * dr[direction], 7 + i * dc[direction])] = 1;
+        ctx().board.board[boardIndex(7 + i * dr[direction], 7 + i * dc[direction])] = 1;
       LineArrays lines;
       buildLineArrays(lines);
       EXPECT_EQ(hasOpenFourAt(lines, 7, 7), 1) << direction;
       EXPECT_EQ(hasOpenFourAt(lines, 0, 0), 0);
       // Block one end: only a simple four is left.
-      engine.board.board[boardIndex(7 + 3 * dr[direction], 7 + 3 * dc[direction])] = -1;
+      ctx().board.board[boardIndex(7 + 3 * dr[direction], 7 + 3 * dc[direction])] = -1;
       buildLineArrays(lines);
       EXPECT_EQ(hasOpenFourAt(lines, 7, 7), 0) << direction;
     }
@@ -227,7 +227,7 @@ TEST(DetectorBounds, ReadsStayWithinTheSentinels) {
       auto line = std::make_unique<LineBuffer>();
       for (int& c : line->cells) c = OFF_BOARD;
       for (int q = 0; q < n; ++q) line->at(q) = a * values[random() % 8];
-      engine.board.windowSize = n;
+      ctx().board.windowSize = n;
       for (int q = 0; q < n; ++q) {
         if (line->at(q) == 0) continue;
         const uint32_t base = allDetectors(*line, q);

@@ -56,7 +56,7 @@ Decision decide(const BenchPosition& position, int64_t nodeLimit, int staticWind
   seedRandom(MAIN_THREAD_SEED);
   newGame();
   const BenchResult r = decideOnFreshThread(record, position.rule, nodeLimit);
-  return {r.x, r.y, r.nodes, engine.search.rootBest.score};
+  return {r.x, r.y, r.nodes, ctx().search.rootBest.score};
 }
 
 TEST(MoveDecision, IsTheSameOnEveryRunAndPinned) {

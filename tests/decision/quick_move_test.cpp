@@ -69,7 +69,7 @@ TEST(QuickMove, EqualBestScoresDrawTheSecondOnAFreshThread) {
   rows[7] = ".....XXXX......";
   rows[0][0] = rows[0][14] = rows[14][0] = rows[14][14] = 'O';
   loadPosition(rows);
-  ASSERT_EQ(engine.board.stoneCount % 2, 0);
+  ASSERT_EQ(ctx().board.stoneCount % 2, 0);
   EXPECT_EQ(quickScore(7, 4, 1), quickScore(7, 9, 1));
   EXPECT_EQ(quickMoveOnFreshThread(), pointIndex(7, 9, 15));
 }
@@ -82,15 +82,15 @@ TEST(QuickMove, CompletingAFiveBeatsEverything) {
   rows[9] = "....OOOO.......";
   rows[11][11] = 'O';
   loadPosition(rows);  // 4 X, 6 O: +1 to move
-  const int countBefore = engine.board.stoneCount;
+  const int countBefore = ctx().board.stoneCount;
   const int five = quickScore(3, 5, 1);
   for (int r = 0; r < 15; ++r)
     for (int c = 0; c < 15; ++c)
-      if (engine.board.board[boardIndex(r, c)] == 0 && !(r == 3 && c == 5)) {
+      if (ctx().board.board[boardIndex(r, c)] == 0 && !(r == 3 && c == 5)) {
         EXPECT_LT(quickScore(r, c, 1), five) << r << "," << c;
       }
-  EXPECT_EQ(engine.board.stoneCount, countBefore);
-  EXPECT_EQ(engine.board.board[boardIndex(3, 5)], 0);
+  EXPECT_EQ(ctx().board.stoneCount, countBefore);
+  EXPECT_EQ(ctx().board.board[boardIndex(3, 5)], 0);
   EXPECT_EQ(quickMoveOnFreshThread(), pointIndex(3, 5, 15));
 }
 
@@ -105,7 +105,7 @@ TEST(QuickMove, RenjuForbiddenPointsScoreBelowZero) {
   rows[12] = rows[13] = "............OOO";
   rows[14] = "............OO.";
   loadPosition(rows, Rule::Renju);
-  ASSERT_EQ(engine.board.stoneCount, 16);
+  ASSERT_EQ(ctx().board.stoneCount, 16);
   EXPECT_EQ(quickScore(10, 7, 1), -500000);
   EXPECT_LT(quickScore(3, 5, 1), 0);
   loadPosition(rows, Rule::Free);
@@ -122,7 +122,7 @@ TEST(QuickMove, NothingQualifyingFallsBackToAnEmptyPoint) {
     for (int c = 0; c < 7; ++c) rows[r][c] = (r + c) % 2 == 0 ? 'X' : 'O';
   rows[3] = "XXX.XXX";
   loadPosition(rows, Rule::Renju);
-  ASSERT_EQ(engine.board.stoneCount, 48);
+  ASSERT_EQ(ctx().board.stoneCount, 48);
   ASSERT_LT(quickScore(3, 3, 1), 0);
   EXPECT_EQ(quickMoveOnFreshThread(), pointIndex(3, 3, 7));
 

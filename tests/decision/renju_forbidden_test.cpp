@@ -66,8 +66,8 @@ TEST(RenjuForbidden, TheRootEndsOnlyOnATableEntryWithAMoveItMayPlay) {
     engine.game = record;
     applyInfo("rule", RULE_RENJU);
     loadWindow();
-    engine.table.positionHash = computePositionHash();
-    engine.search.searchPly = 0;
+    ctx().search.positionHash = computePositionHash();
+    ctx().search.searchPly = 0;
     storeTable(WIN_SCORE - 10, bad, BOUND_EXACT, 40.0, 0);
     const BenchResult r = decideOnFreshThread(record, RULE_RENJU, 3000);
     expectLegal(record, {r.x, r.y});

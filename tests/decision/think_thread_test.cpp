@@ -75,9 +75,9 @@ TEST_F(Timer, FollowsABudgetChangedWhileItRuns) {
 
 // Prepares an empty 15 x 15 window for the move decision.
 void emptyWindow() {
-  engine.board.windowSize = 15;
-  engine.board.xOffset = 0;
-  engine.board.yOffset = 0;
+  ctx().board.windowSize = 15;
+  ctx().board.xOffset = 0;
+  ctx().board.yOffset = 0;
   clearWindow();
 }
 

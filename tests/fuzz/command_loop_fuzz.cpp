@@ -71,8 +71,8 @@ void freshEngine() {
   engine.game.recordLength = 0;
   engine.game.boardSize = 0;
   engine.game.nbestCount = 0;
-  engine.board.exactFiveRule = 0;
-  engine.board.renjuRule = 0;
+  ctx().board.exactFiveRule = 0;
+  ctx().board.renjuRule = 0;
   seedRandom(MAIN_THREAD_SEED);
   newGame();
 }

@@ -36,8 +36,8 @@ void thinkOnFixedPosition(size_t size) {
   game.nbestCount = 0;
   for (const auto& [x, y] : THINK_POSITION) game.gameRecord[game.recordLength++] = pointCode(x, y);
   // Free-style, exactly five or Renju.
-  engine.board.exactFiveRule = size % 3 == 1 ? 1 : 0;
-  engine.board.renjuRule = size % 3 == 2 ? 1 : 0;
+  ctx().board.exactFiveRule = size % 3 == 1 ? 1 : 0;
+  ctx().board.renjuRule = size % 3 == 2 ? 1 : 0;
   engine.settings.maxNode = THINK_NODES;
   engine.settings.timeoutTurn = THINK_TIMEOUT_TURN;
   seedRandom(MAIN_THREAD_SEED);

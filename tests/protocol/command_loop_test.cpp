@@ -30,8 +30,8 @@ class CommandLoop : public ::testing::Test {
     engine.game.recordLength = 0;
     engine.game.boardSize = 0;
     engine.game.nbestCount = 0;
-    engine.board.exactFiveRule = 0;
-    engine.board.renjuRule = 0;
+    ctx().board.exactFiveRule = 0;
+    ctx().board.renjuRule = 0;
     engine.stop.thinking.store(false);
   }
 };
@@ -39,29 +39,29 @@ class CommandLoop : public ::testing::Test {
 TEST_F(CommandLoop, OnlyTheCommandWordIsCaseFolded) {
   EXPECT_EQ(runLines("start 15\ninfo rule 1\nINFO Rule 4\nInfo timeout_turn 0\n"), 0);
   EXPECT_EQ(engine.game.boardSize, 15);
-  EXPECT_EQ(engine.board.exactFiveRule, 1);
-  EXPECT_EQ(engine.board.renjuRule, 0);
+  EXPECT_EQ(ctx().board.exactFiveRule, 1);
+  EXPECT_EQ(ctx().board.renjuRule, 0);
   EXPECT_EQ(engine.settings.timeoutTurn, 200);
 }
 
 TEST_F(CommandLoop, StartClearsExactFiveOnlyAndEmptiesTheRecordEvenWhenRefused) {
-  engine.board.exactFiveRule = 1;
-  engine.board.renjuRule = 1;
+  ctx().board.exactFiveRule = 1;
+  ctx().board.renjuRule = 1;
   engine.game.boardSize = 15;
   engine.game.recordLength = 3;
   runLines("START 4\n");
-  EXPECT_EQ(engine.board.exactFiveRule, 0);
-  EXPECT_EQ(engine.board.renjuRule, 1);
+  EXPECT_EQ(ctx().board.exactFiveRule, 0);
+  EXPECT_EQ(ctx().board.renjuRule, 1);
   EXPECT_EQ(engine.game.recordLength, 0);
   EXPECT_EQ(engine.game.boardSize, 15);
 
-  engine.board.exactFiveRule = 1;
+  ctx().board.exactFiveRule = 1;
   engine.game.recordLength = 3;
   runLines("RECTSTART 10,12\n");
-  EXPECT_EQ(engine.board.exactFiveRule, 1);
+  EXPECT_EQ(ctx().board.exactFiveRule, 1);
   EXPECT_EQ(engine.game.recordLength, 3);
   runLines("RECTSTART 12,12\n");
-  EXPECT_EQ(engine.board.exactFiveRule, 0);
+  EXPECT_EQ(ctx().board.exactFiveRule, 0);
   EXPECT_EQ(engine.game.recordLength, 0);
   EXPECT_EQ(engine.game.boardSize, 12);
 }
@@ -97,11 +97,11 @@ TEST_F(CommandLoop, TakebackAndRestartKeepTheBoard) {
   runLines("TAKEBACK\nTAKEBACK\n");
   EXPECT_EQ(engine.game.recordLength, 0);
   engine.game.recordLength = 1;
-  engine.board.exactFiveRule = 1;
+  ctx().board.exactFiveRule = 1;
   runLines("RESTART\n");
   EXPECT_EQ(engine.game.recordLength, 0);
   EXPECT_EQ(engine.game.boardSize, 15);
-  EXPECT_EQ(engine.board.exactFiveRule, 1);
+  EXPECT_EQ(ctx().board.exactFiveRule, 1);
 }
 
 TEST_F(CommandLoop, RefusedBoardBlocksLeaveTheRecordEmpty) {
@@ -122,16 +122,17 @@ TEST(NewGame, DrawsTheKeysInOrderAndZeroesTheWholeTable) {
   const std::size_t last = TT_BUCKETS - 1;
   engine.game.recordLength = 0;
   for (std::size_t b : {std::size_t{0}, std::size_t{1}, TT_BUCKETS / 2 - 1, TT_BUCKETS / 2, last}) {
-    engine.table.positionHash = (uint64_t{0x1234} << 32) | b;
+    ctx().search.positionHash = (uint64_t{0x1234} << 32) | b;
     storeTable(10, 5, BOUND_EXACT, 5.0, 0);
     storeTable(10, 77, BOUND_EXACT, 1.0, 0);  // lower priority: slot 1
-    ASSERT_EQ(buckets[b].slot[1].move, 77);
+    ASSERT_EQ(unpackEntry(0, buckets[b].slot[1].data).move, 77);
   }
   seedRandom(MAIN_THREAD_SEED);
   newGame();
   for (std::size_t b : {std::size_t{0}, std::size_t{1}, TT_BUCKETS / 2 - 1, TT_BUCKETS / 2, last}) {
-    EXPECT_EQ(buckets[b].slot[0].key, 0u) << b;
-    EXPECT_EQ(buckets[b].slot[1].move, 0) << b;
+    EXPECT_EQ(buckets[b].slot[0].check, 0u) << b;
+    EXPECT_EQ(buckets[b].slot[0].data, 0u) << b;
+    EXPECT_EQ(buckets[b].slot[1].data, 0u) << b;
   }
   // The same generator run by hand: five draws per key, colour 0 first, slots 0..400.
   uint32_t state = MAIN_THREAD_SEED;

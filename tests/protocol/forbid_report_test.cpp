@@ -72,21 +72,21 @@ TEST(ForbiddenRecordPoints, ListsEveryEmptyForbiddenPointOfTheWholeBoard) {
   };
   for (const ForbidCase& c : cases) {
     SCOPED_TRACE(c.name);
-    engine.board.renjuRule = c.renju;
+    ctx().board.renjuRule = c.renju;
     EXPECT_EQ(forbiddenPoints(record(c.size, c.moves)), c.expected);
   }
 }
 
 TEST(ForbiddenRecordPoints, LeavesTheThinksPositionAsItWas) {
-  engine.board.renjuRule = 1;
-  engine.board.windowSize = 9;
-  engine.board.xOffset = 3;
-  engine.board.yOffset = 2;
-  engine.board.stoneCount = 1;
-  engine.board.board[boardIndex(4, 4)] = -1;
-  const BoardState before = engine.board;
+  ctx().board.renjuRule = 1;
+  ctx().board.windowSize = 9;
+  ctx().board.xOffset = 3;
+  ctx().board.yOffset = 2;
+  ctx().board.stoneCount = 1;
+  ctx().board.board[boardIndex(4, 4)] = -1;
+  const BoardState before = ctx().board;
   EXPECT_FALSE(forbiddenPoints(record(15, DOUBLE_THREE_GAME)).empty());
-  EXPECT_EQ(std::memcmp(&before, &engine.board, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &ctx().board, sizeof before), 0);
 }
 
 TEST(ShowForbid, AnswersForTheGameRecordOverThePipes) {

@@ -20,8 +20,8 @@ class Settings_ : public ::testing::Test {
  protected:
   void SetUp() override {
     resetSettings(engine.settings);
-    engine.board.exactFiveRule = 0;
-    engine.board.renjuRule = 0;
+    ctx().board.exactFiveRule = 0;
+    ctx().board.renjuRule = 0;
   }
   double param(int i) const { return engine.settings.params[i]; }
 };
@@ -69,8 +69,8 @@ TEST_F(InfoSettings, RuleValueSelectsTheRuleSetByBitsZeroAndTwo) {
                         {2, 0, 0}, {12, 0, 1}, {8, 0, 0}, {-1, 0, 0}, {-4, 0, 1}};
   for (const Step& s : steps) {
     applyInfo("rule", s.value);
-    EXPECT_EQ(engine.board.exactFiveRule, s.exactFive) << s.value;
-    EXPECT_EQ(engine.board.renjuRule, s.renju) << s.value;
+    EXPECT_EQ(ctx().board.exactFiveRule, s.exactFive) << s.value;
+    EXPECT_EQ(ctx().board.renjuRule, s.renju) << s.value;
   }
 }
 
@@ -98,7 +98,7 @@ TEST_F(InfoSettings, OtherKeysChangeNothing) {
   }
   EXPECT_EQ(engine.settings.timeoutTurn, DEFAULT_TIMEOUT_TURN);
   EXPECT_EQ(engine.settings.timeLeft, DEFAULT_TIME_LEFT);
-  EXPECT_EQ(engine.board.exactFiveRule, 0);
+  EXPECT_EQ(ctx().board.exactFiveRule, 0);
 }
 
 TEST_F(ParameterFile, NumbersFillEntriesInOrderThenTheThreatUnitIsAdded) {

@@ -4,8 +4,8 @@
 #include "engine_state.h"
 
 void setRule(Rule rule) {
-  engine.board.exactFiveRule = rule == Rule::ExactFive ? 1 : 0;
-  engine.board.renjuRule = rule == Rule::Renju ? 1 : 0;
+  ctx().board.exactFiveRule = rule == Rule::ExactFive ? 1 : 0;
+  ctx().board.renjuRule = rule == Rule::Renju ? 1 : 0;
 }
 
 namespace {
@@ -21,7 +21,7 @@ int cellValue(char ch) {
 
 void loadPosition(const std::vector<std::string>& rows, Rule rule) {
   setRule(rule);
-  BoardState& b = engine.board;
+  BoardState& b = ctx().board;
   const int n = static_cast<int>(rows.size());
   for (int& cell : b.board) cell = 0;
   b.windowSize = n;
@@ -41,7 +41,7 @@ void loadPosition(const std::vector<std::string>& rows, Rule rule) {
 
 LineBuffer makeLine(const std::string& cells) {
   const int n = static_cast<int>(cells.size());
-  engine.board.windowSize = n;
+  ctx().board.windowSize = n;
   LineBuffer out{};
   for (int& v : out.cells) v = OFF_BOARD;
   for (int q = 0; q < n; ++q) out.at(q) = cellValue(cells[q]);

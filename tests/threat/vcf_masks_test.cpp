@@ -51,10 +51,10 @@ TEST(VcfMasks, AgreeWithTheLineDetectors) {
     loadPosition(randomPosition(rng, n), rule);
     if (trial % 2 == 0) initVcfLines();
     buildVcfLines();
-    const VcfLineMasks kept = engine.vcf.masks;
+    const VcfLineMasks kept = ctx().vcf.masks;
     buildLineMasks();
-    ASSERT_EQ(std::memcmp(&kept, &engine.vcf.masks, sizeof kept), 0) << trial;
-    LineArrays lines = engine.vcf.vcfLines;
+    ASSERT_EQ(std::memcmp(&kept, &ctx().vcf.masks, sizeof kept), 0) << trial;
+    LineArrays lines = ctx().vcf.vcfLines;
     LineArrays fresh = lines;
     buildLineArrays(fresh);
     ASSERT_EQ(std::memcmp(&fresh, &lines, sizeof lines), 0) << trial;

@@ -226,7 +226,7 @@ TEST(VcfReference, RandomPositionsAgreeWithBruteForce) {
   engine.stop.stopState = STOP_RUNNING;
   engine.stop.searchAborted = false;
   engine.settings.computeVcf = 1;
-  engine.vcf.memoDisabled = false;
+  ctx().vcf.memoDisabled = false;
   std::mt19937 rng(20240611);
   int outcomes[3] = {};  // wins, NO_WIN, UNDECIDED
   int winsAtLevel[6] = {};

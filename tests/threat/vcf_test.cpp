@@ -40,7 +40,7 @@ void resetSearchControls() {
   engine.stop.stopState = STOP_RUNNING;
   engine.stop.searchAborted = false;
   engine.settings.computeVcf = 1;
-  engine.vcf.memoDisabled = false;
+  ctx().vcf.memoDisabled = false;
 }
 
 class VcfTest : public ::testing::Test {
@@ -53,17 +53,17 @@ class VcfTest : public ::testing::Test {
 // search promises: the key empty and the line arrays and their masks equal to the board they
 // were built from.
 int searchChecked(int side, int depth) {
-  const BoardState before = engine.board;
+  const BoardState before = ctx().board;
   const int result = vcfSearch(1, side, depth);
-  EXPECT_EQ(engine.board.stoneCount, before.stoneCount);
-  EXPECT_EQ(std::memcmp(engine.board.board, before.board, sizeof before.board), 0);
-  EXPECT_TRUE(engine.vcf.vcfKey.empty());
-  LineArrays rebuilt = engine.vcf.vcfLines;  // keeps the slots that are never written
+  EXPECT_EQ(ctx().board.stoneCount, before.stoneCount);
+  EXPECT_EQ(std::memcmp(ctx().board.board, before.board, sizeof before.board), 0);
+  EXPECT_TRUE(ctx().vcf.vcfKey.empty());
+  LineArrays rebuilt = ctx().vcf.vcfLines;  // keeps the slots that are never written
   buildLineArrays(rebuilt);
-  EXPECT_EQ(std::memcmp(rebuilt.cells, engine.vcf.vcfLines.cells, sizeof rebuilt.cells), 0);
-  const VcfLineMasks masks = engine.vcf.masks;
+  EXPECT_EQ(std::memcmp(rebuilt.cells, ctx().vcf.vcfLines.cells, sizeof rebuilt.cells), 0);
+  const VcfLineMasks masks = ctx().vcf.masks;
   buildLineMasks();
-  EXPECT_EQ(std::memcmp(&masks, &engine.vcf.masks, sizeof masks), 0);
+  EXPECT_EQ(std::memcmp(&masks, &ctx().vcf.masks, sizeof masks), 0);
   return result;
 }
 
@@ -361,27 +361,27 @@ TEST_F(VcfTest, OutermostDepthRules) {
   EXPECT_EQ(searchChecked(1, 3), UNDECIDED);
   loadPosition(CHAIN_3, Rule::Free);
   EXPECT_EQ(searchChecked(1, 3), pt(1, 9));
-  engine.vcf.vcfComplete = true;
+  ctx().vcf.vcfComplete = true;
   EXPECT_EQ(searchChecked(1, 0), UNDECIDED);
-  EXPECT_FALSE(engine.vcf.vcfComplete);
+  EXPECT_FALSE(ctx().vcf.vcfComplete);
 }
 
 TEST_F(VcfTest, RecursiveCallAtDepthZeroIsACutOff) {
   loadPosition(CHAIN_2, Rule::Free);
-  engine.vcf.vcfComplete = true;
+  ctx().vcf.vcfComplete = true;
   EXPECT_EQ(vcfSearch(0, 1, 0), UNDECIDED);
-  EXPECT_FALSE(engine.vcf.vcfComplete);
+  EXPECT_FALSE(ctx().vcf.vcfComplete);
 }
 
 // Without any four the first level searches its whole tree: NO_WIN, and no deeper level
 // runs (the calls are the outermost ones for 8, 4, 3, 2, 1 and 0, then the root of level 1).
 TEST_F(VcfTest, NoFoursSettlesAtTheFirstLevel) {
   loadPosition(window({"", "", "", "", "", ".....XX", "......O", "", "...X..O"}), Rule::Free);
-  const int64_t nodesBefore = engine.vcf.nodes;
+  const int64_t nodesBefore = ctx().vcf.nodes;
   EXPECT_EQ(searchChecked(1, 8), NO_WIN);
-  EXPECT_EQ(engine.vcf.nodes - nodesBefore, 6);
-  ASSERT_EQ(engine.vcf.vcfMemo.size(), 1u);
-  EXPECT_EQ(engine.vcf.vcfMemo.at(u""), NO_WIN + VCF_DEPTH_TAG * 1);
+  EXPECT_EQ(ctx().vcf.nodes - nodesBefore, 6);
+  ASSERT_EQ(ctx().vcf.vcfMemo.size(), 1u);
+  EXPECT_EQ(ctx().vcf.vcfMemo.at(u""), NO_WIN + VCF_DEPTH_TAG * 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -411,7 +411,7 @@ TEST_F(VcfTest, MemoHoldsCanonicalKeysOfMoveCodes) {
   ASSERT_EQ(searchChecked(1, 2), pt(1, 9));
   const char16_t at19 = static_cast<char16_t>(pt(1, 9) + N);
   const char16_t at18 = static_cast<char16_t>(pt(1, 8) + N);
-  const auto& memo = engine.vcf.vcfMemo;
+  const auto& memo = ctx().vcf.vcfMemo;
   ASSERT_EQ(memo.size(), 3u);
   EXPECT_EQ(memo.at(u""), pt(1, 9) + VCF_DEPTH_TAG * 2);
   EXPECT_EQ(memo.at(std::u16string{at19, at18}), pt(4, 9) + VCF_DEPTH_TAG * 1);
@@ -422,7 +422,7 @@ TEST_F(VcfTest, MemoHoldsCanonicalKeysOfMoveCodes) {
 // attacker has a five point at (2,5).
 TEST_F(VcfTest, MemoLookupRules) {
   loadPosition(window({"", "", "OXXXX"}), Rule::Free);
-  VcfState& v = engine.vcf;
+  VcfState& v = ctx().vcf;
   buildVcfLines();
   v.vcfKey.clear();
   v.vcfComplete = true;
@@ -452,13 +452,13 @@ TEST_F(VcfTest, TranspositionsAreSearchedOncePerDepth) {
   const std::vector<std::string> rows = window({
       "", "OXXX", "", "", "", "", "", "", "........XXXO", "", "", "", "", "", "OXXX"});
   loadPosition(rows, Rule::Free);
-  int64_t start = engine.vcf.nodes;
+  int64_t start = ctx().vcf.nodes;
   EXPECT_EQ(searchChecked(1, 8), NO_WIN);
-  EXPECT_EQ(engine.vcf.nodes - start, 150);
-  engine.vcf.memoDisabled = true;
-  start = engine.vcf.nodes;
+  EXPECT_EQ(ctx().vcf.nodes - start, 150);
+  ctx().vcf.memoDisabled = true;
+  start = ctx().vcf.nodes;
   EXPECT_EQ(searchChecked(1, 8), NO_WIN);
-  EXPECT_EQ(engine.vcf.nodes - start, 198);
+  EXPECT_EQ(ctx().vcf.nodes - start, 198);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -468,7 +468,7 @@ TEST_F(VcfTest, SwitchedOffAnswersUndecidedAndTouchesNothing) {
   loadPosition(CHAIN_2, Rule::Free);
   engine.settings.computeVcf = 0;
   engine.stop.stopState = STOP_REQUESTED;  // the switch is checked before the stop
-  VcfState& v = engine.vcf;
+  VcfState& v = ctx().vcf;
   v.vcfKey = u"ab";
   v.vcfMemo.clear();
   v.vcfMemo[u"x"] = 3;
@@ -484,7 +484,7 @@ TEST_F(VcfTest, SwitchedOffAnswersUndecidedAndTouchesNothing) {
 
 TEST_F(VcfTest, StopBeforeTheCall) {
   loadPosition(CHAIN_5, Rule::Free);
-  const int64_t nodes = engine.vcf.nodes;
+  const int64_t nodes = ctx().vcf.nodes;
   engine.stop.stopState = STOP_REQUESTED;
   EXPECT_EQ(vcfSearch(1, 1, 8), UNDECIDED);
   EXPECT_TRUE(engine.stop.searchAborted);
@@ -492,7 +492,7 @@ TEST_F(VcfTest, StopBeforeTheCall) {
   engine.stop.stopState = STOP_RUNNING;
   EXPECT_EQ(vcfSearch(1, 1, 8), UNDECIDED);
   EXPECT_EQ(vcfSearch(0, 1, 3), UNDECIDED);
-  EXPECT_EQ(engine.vcf.nodes, nodes);
+  EXPECT_EQ(ctx().vcf.nodes, nodes);
 }
 
 // A stop raised by another thread lands in the middle of some search: that search unwinds
@@ -506,7 +506,7 @@ TEST_F(VcfTest, StopDuringASearchUnwinds) {
       "....XXOOX.O....", "..XXOOXX.O.XO..", "..O..XXOO......", "....O....X.....",
       "...............", "...............", "..............."};
   loadPosition(rows, Rule::Free);
-  engine.vcf.memoDisabled = true;
+  ctx().vcf.memoDisabled = true;
   std::atomic<bool> started{false};
   std::thread stopper([&started] {
     while (!started) std::this_thread::yield();

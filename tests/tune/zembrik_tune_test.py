@@ -1,8 +1,12 @@
 """The tuning driver's own logic: parameter files as the engine reads them, the bounds and class
-order of the evaluation weights, and the built-in table it writes into the source."""
+order of the evaluation weights, the built-in table it writes into the source, and the matches
+it has the referee play, whose failures must never pass for a result."""
 
 import importlib.machinery
+import json
 import os
+import subprocess
+import sys
 import tempfile
 import types
 import unittest
@@ -13,6 +17,14 @@ zt = types.ModuleType("zt")
 zt.__file__ = DRIVER
 importlib.machinery.SourceFileLoader("zt", DRIVER).exec_module(zt)
 zt.TEXEL = os.environ.get("ZEMBRIK_TEXEL", zt.TEXEL)
+# Three stones near the centre of a 15x15 board; "7,7" is off a 7x7 board.
+OPENINGS_15 = "7,7 8,8 6,8\n7,6 8,7 9,9\n"
+
+
+def tune(*arguments):
+    """Runs the driver as a user does; returns the finished process."""
+    return subprocess.run([sys.executable, DRIVER] + list(arguments), capture_output=True,
+                          text=True, timeout=600)
 
 
 class Args:
@@ -69,6 +81,76 @@ class Emit(unittest.TestCase):
             params = os.path.join(d, "p.txt")
             zt.write_params(params, values, "bad")
             self.assertEqual(zt.cmd_emit(Args(params=params, out=os.path.join(d, "t.h"))), 1)
+
+
+class StaleResults(unittest.TestCase):
+    """A series the referee refuses or cannot finish ends the command with an error; no result
+    of an earlier run stands in for it."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        self.openings = os.path.join(self.dir.name, "openings.txt")
+        with open(self.openings, "w") as f:
+            f.write(OPENINGS_15)
+        self.params = os.path.join(self.dir.name, "p.txt")
+        zt.write_params(self.params, zt.builtin_params(), "built-in")
+
+    def test_a_refused_match_fails_after_a_good_one(self):
+        out = os.path.join(self.dir.name, "m")
+        common = ["match", self.params, "--rule", "0", "--nodes", "300", "--games", "4",
+                  "--openings", self.openings, "--out", out]
+        good = tune(*common)
+        self.assertEqual(good.returncode, 0, good.stderr)
+        self.assertIn("Ptnml(0-2)", good.stdout)
+        bad = tune(*common, "--size", "7")
+        self.assertNotEqual(bad.returncode, 0, bad.stdout)
+        self.assertIn("the referee refused the series", bad.stderr)
+        self.assertIn("off the board", bad.stderr)
+        self.assertNotIn("W-L-D", bad.stdout)
+        # Each run played in a directory of its own.
+        self.assertEqual(sorted(os.listdir(out)), ["match-1", "match-2"])
+
+    def test_a_failed_spsa_step_does_not_reuse_the_last_score(self):
+        good, off_board = (os.path.join(self.dir.name, n) for n in ("good.txt", "off.txt"))
+        with open(good, "w") as f:
+            f.write("4,4 5,5 3,5\n")
+        with open(off_board, "w") as f:
+            f.write("9,9 10,10 8,10\n")
+        out = os.path.join(self.dir.name, "spsa")
+        # The steps take the two sets in turn: the second step's opening is off a 10x10 board.
+        run = tune("spsa", "--size", "10", "--nodes", "200", "--pairs", "1", "--iterations", "3",
+                   "--openings", "0:" + good, "--openings", "0:" + off_board, "--out", out)
+        self.assertNotEqual(run.returncode, 0, run.stdout)
+        self.assertIn("step 2: the referee refused the series", run.stderr)
+        self.assertNotIn("step 2/3", run.stdout)
+        with open(os.path.join(out, "spsa-checkpoint.json")) as f:
+            self.assertEqual(json.load(f)["step"], 1)
+
+
+class SpsaResume(unittest.TestCase):
+    def test_a_run_in_two_parts_ends_where_an_unbroken_one_does(self):
+        with tempfile.TemporaryDirectory() as d:
+            openings = os.path.join(d, "o.txt")
+            with open(openings, "w") as f:
+                f.write("4,4 5,5 3,5\n4,4 4,5 5,3\n3,3 4,5 5,4\n")
+            common = ["spsa", "--size", "9", "--nodes", "200", "--pairs", "1", "--groups", "order",
+                      "--iterations", "3", "--openings", "0:" + openings]
+            whole = tune(*common, "--out", os.path.join(d, "whole"))
+            self.assertEqual(whole.returncode, 0, whole.stderr)
+            part = os.path.join(d, "part")
+            first = tune(*common, "--steps", "1", "--out", part)
+            self.assertEqual(first.returncode, 0, first.stderr)
+            again = tune(*common, "--out", part)
+            self.assertNotEqual(again.returncode, 0)
+            self.assertIn("--resume it", again.stderr)
+            rest = tune(*common, "--resume", "--out", part)
+            self.assertEqual(rest.returncode, 0, rest.stderr)
+            self.assertIn("step 3/3", rest.stdout)
+            self.assertNotIn("step 1/3", rest.stdout)
+            for name in ("spsa-params.txt", "spsa.log"):
+                with open(os.path.join(d, "whole", name)) as a, open(os.path.join(part, name)) as b:
+                    self.assertEqual(a.read(), b.read(), name)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@ constexpr double START_PREFIX_SHARE = 0.5;  // restarts that also send START and
 // One engine's side of the game.
 struct Seat {
   const EngineCommand* engine;
+  GameSetup own;  // the game's settings as this engine has them
   int colour;
   std::unique_ptr<EnginePipe> pipe;
   std::FILE* dialogue = nullptr;
@@ -87,8 +88,9 @@ class Referee {
     for (int i = 0; i < 2; ++i) {
       errorPaths_[i] = *errors[i];
       if (!dialogues[i]->empty()) seats_[i].dialogue = std::fopen(dialogues[i]->c_str(), "w");
+      seats_[i].own = setupFor(setup, *seats_[i].engine);
       seats_[i].pipe = std::make_unique<EnginePipe>(seats_[i].engine->command, *errors[i]);
-      seats_[i].timeLeft = setup.matchMs;
+      seats_[i].timeLeft = seats_[i].own.matchMs;
     }
   }
 
@@ -154,14 +156,14 @@ class Referee {
   }
 
   bool sendSettings(Seat& seat) {
-    bool ok = seat.send("INFO timeout_turn " + std::to_string(setup_.turnMs));
-    if (setup_.matchMs > 0) ok = ok && seat.send("INFO timeout_match " + std::to_string(setup_.matchMs));
-    if (setup_.maxMemory > 0)
-      ok = ok && seat.send("INFO max_memory " + std::to_string(setup_.maxMemory));
-    if (setup_.maxNode > 0) ok = ok && seat.send("INFO max_node " + std::to_string(setup_.maxNode));
+    const GameSetup& own = seat.own;
+    bool ok = seat.send("INFO timeout_turn " + std::to_string(own.turnMs));
+    if (own.matchMs > 0) ok = ok && seat.send("INFO timeout_match " + std::to_string(own.matchMs));
+    if (own.maxMemory > 0) ok = ok && seat.send("INFO max_memory " + std::to_string(own.maxMemory));
+    if (own.maxNode > 0) ok = ok && seat.send("INFO max_node " + std::to_string(own.maxNode));
     ok = ok && seat.send("INFO game_type 1");
-    ok = ok && seat.send("INFO rule " + std::to_string(static_cast<int>(setup_.rule)));
-    for (const std::string& info : setup_.extraInfo) ok = ok && seat.send("INFO " + info);
+    ok = ok && seat.send("INFO rule " + std::to_string(static_cast<int>(own.rule)));
+    for (const std::string& info : own.extraInfo) ok = ok && seat.send("INFO " + info);
     return ok;
   }
 
@@ -232,8 +234,8 @@ class Referee {
     }
     // 1. The clock, then the request: BEGIN on an empty board, the whole position when the
     // engine has not seen it yet, else the opponent's last move.
-    double allowed = static_cast<double>(setup_.turnMs);
-    if (setup_.matchMs > 0) {
+    double allowed = static_cast<double>(seat.own.turnMs);
+    if (seat.own.matchMs > 0) {
       if (!seat.send("INFO time_left " + std::to_string(seat.timeLeft)))
         return lostEngine(seat, "before its move");
       allowed = std::min(allowed, static_cast<double>(seat.timeLeft));
@@ -280,7 +282,7 @@ class Referee {
       case Verdict::Legal: break;
     }
     board_.place(p.x, p.y, seat.colour);
-    if (setup_.matchMs > 0) {
+    if (seat.own.matchMs > 0) {
       seat.timeLeft -= static_cast<int64_t>(elapsed);
       if (seat.timeLeft < 0)
         return lose(seat, Ending::TimeForfeit, "ran out of match time at " + line);
@@ -331,6 +333,26 @@ const char* endingName(Ending ending) {
     case Ending::StartFailure: return "start failure";
   }
   return "?";
+}
+
+bool endingOfName(const std::string& name, Ending& ending) {
+  for (int e = 0; e <= static_cast<int>(Ending::StartFailure); ++e)
+    if (name == endingName(static_cast<Ending>(e))) {
+      ending = static_cast<Ending>(e);
+      return true;
+    }
+  return false;
+}
+
+GameSetup setupFor(const GameSetup& setup, const EngineCommand& engine) {
+  GameSetup own = setup;
+  const EngineLimits& limits = engine.own;
+  if (limits.turnMs >= 0) own.turnMs = limits.turnMs;
+  if (limits.matchMs >= 0) own.matchMs = limits.matchMs;
+  if (limits.maxMemory >= 0) own.maxMemory = limits.maxMemory;
+  if (limits.maxNode >= 0) own.maxNode = limits.maxNode;
+  own.extraInfo.insert(own.extraInfo.end(), limits.extraInfo.begin(), limits.extraInfo.end());
+  return own;
 }
 
 bool isFault(Ending ending) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules.h"
@@ -16,9 +17,22 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
+// An engine's own settings, each in place of the game's when given (-1: the game's value).
+struct EngineLimits {
+  int64_t turnMs = -1;
+  int64_t matchMs = -1;
+  int64_t maxMemory = -1;
+  int64_t maxNode = -1;
+  std::vector<std::string> extraInfo;  // sent after the game's own INFO lines
+};
+
 struct EngineCommand {
+  EngineCommand() = default;
+  EngineCommand(std::string n, std::string c, EngineLimits o = {})
+      : name(std::move(n)), command(std::move(c)), own(std::move(o)) {}
   std::string name;
   std::string command;
+  EngineLimits own;
 };
 
 // Everything about one game that is decided before it starts.
@@ -51,7 +65,12 @@ enum class Ending {
   StartFailure,  // no OK to START
 };
 
+// The setup as one engine sees it: the game's settings with the engine's own in their place.
+GameSetup setupFor(const GameSetup& setup, const EngineCommand& engine);
+
 const char* endingName(Ending ending);
+// The ending of a name that endingName gives; false for an unknown name.
+bool endingOfName(const std::string& name, Ending& ending);
 // The endings that show a fault of the loser's program rather than of its play.
 bool isFault(Ending ending);
 

@@ -1,8 +1,10 @@
 #include "openings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine_pipe.h"
@@ -13,6 +15,40 @@ namespace {
 
 constexpr int REPLY_MS = 20000;
 constexpr int64_t SAFETY_TURN_MS = 10000;  // the node limit ends the search well before this
+constexpr int SYMMETRIES = 8;
+// The filter games run many short engine processes: a small table starts each one fast.
+constexpr int64_t FILTER_GAME_MEMORY = 32'000'000;
+constexpr int FILTER_GAME_GRACE_MS = 20000;
+
+// Point p under symmetry s of a size x size board: s & 4 swaps the axes, s & 1 and s & 2 mirror.
+Point transformed(int size, Point p, int s) {
+  if (s & 4) std::swap(p.x, p.y);
+  if (s & 1) p.x = size - 1 - p.x;
+  if (s & 2) p.y = size - 1 - p.y;
+  return p;
+}
+
+// Black's share of the points in the filter games from the opening: the engine at one node
+// limit against itself at the other, each side black once.
+double blackShareInPlay(const OpeningSearch& search, const std::string& engineCommand,
+                        const std::vector<Point>& opening) {
+  GameSetup setup;
+  setup.size = search.size;
+  setup.rule = search.rule;
+  setup.turnMs = SAFETY_TURN_MS;
+  setup.maxMemory = FILTER_GAME_MEMORY;
+  setup.graceMs = FILTER_GAME_GRACE_MS;
+  setup.opening = opening;
+  double points = 0;
+  for (int blackSide = 0; blackSide < 2; ++blackSide) {
+    EngineCommand black{"black", engineCommand}, white{"white", engineCommand};
+    black.own.maxNode = search.playNodes[blackSide];
+    white.own.maxNode = search.playNodes[1 - blackSide];
+    const GameResult result = playGame(setup, black, white, {});
+    points += result.winner == BLACK ? 1 : result.winner == EMPTY ? 0.5 : 0;
+  }
+  return points / 2;
+}
 
 }  // namespace
 
@@ -67,6 +103,26 @@ bool readOpenings(const std::string& path, std::vector<std::vector<Point>>& open
   return true;
 }
 
+std::string symmetryKey(int size, const std::vector<Point>& opening) {
+  std::string best;
+  for (int s = 0; s < SYMMETRIES; ++s) {
+    // Each colour's stones as a sorted list, black's first.
+    std::vector<std::pair<int, int>> stones[2];
+    for (size_t i = 0; i < opening.size(); ++i) {
+      const Point p = transformed(size, opening[i], s);
+      stones[i % 2].push_back({p.x, p.y});
+    }
+    std::string key;
+    for (auto& colour : stones) {
+      std::sort(colour.begin(), colour.end());
+      for (const auto& [x, y] : colour) key += std::to_string(x) + "," + std::to_string(y) + " ";
+      key += "|";
+    }
+    if (best.empty() || key < best) best = key;
+  }
+  return best;
+}
+
 std::vector<Point> randomOpening(int size, Rule rule, int stones, int radius,
                                  std::mt19937_64& random) {
   const int centre = size / 2;
@@ -119,16 +175,16 @@ std::vector<std::vector<Point>> generateOpenings(const OpeningSearch& search,
   std::vector<std::vector<Point>> kept;
   EnginePipe engine(engineCommand, "");
   auto ask = [&](const std::string& line) { return engine.send(line); };
-  // Waits for the reply line; `seen` tells whether a summary line gave the evaluation.
-  bool seen = false;
+  // Waits for the reply line; `evaluated` tells whether a summary line gave the evaluation.
+  bool evaluated = false;
   int evaluation = 0;
   auto reply = [&](std::string& line) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(REPLY_MS);
-    seen = false;
+    evaluated = false;
     for (;;) {
       if (engine.readLine(line, deadline) != EnginePipe::Read::Line) return false;
       if (line.rfind("MESSAGE", 0) != 0) return true;
-      seen = evaluationOf(line, evaluation) || seen;
+      evaluated = evaluationOf(line, evaluation) || evaluated;
     }
   };
   std::string line;
@@ -142,11 +198,17 @@ std::vector<std::vector<Point>> generateOpenings(const OpeningSearch& search,
   ask("INFO timeout_turn " + std::to_string(SAFETY_TURN_MS));
   std::mt19937_64 random(search.seed);
   std::uniform_int_distribution<int> stoneCount(search.minStones, search.maxStones);
-  for (int tries = 0; tries < search.maxTries && static_cast<int>(kept.size()) < search.count;
+  std::set<std::string> seen;
+  const int wanted = search.count + search.trainCount;
+  const bool playFilter = search.blackLow > 0 || search.blackHigh < 1;
+  for (int tries = 0; tries < search.maxTriesPerOpening * wanted && static_cast<int>(kept.size()) < wanted;
        ++tries) {
     const std::vector<Point> opening =
         randomOpening(search.size, search.rule, stoneCount(random), search.radius, random);
-    // Each candidate as a fresh game, so that no table entry of the last one colours the figure.
+    // 1. A position met before, or a turn or a mirror image of one, is no new opening.
+    if (!seen.insert(symmetryKey(search.size, opening)).second) continue;
+    // 2. The evaluation filter. Each candidate as a fresh game, so that no table entry of the
+    // last one colours the figure.
     if (!ask("RESTART") || !reply(line)) break;
     ask("BOARD");
     for (size_t i = 0; i < opening.size(); ++i) {
@@ -159,16 +221,53 @@ std::vector<std::vector<Point>> generateOpenings(const OpeningSearch& search,
       error = "the engine ended";
       break;
     }
-    const bool balanced = seen && std::abs(evaluation) <= search.margin;
-    if (log)
-      std::fprintf(log, "%-40s %s %s\n", openingText(opening).c_str(),
-                   seen ? std::to_string(evaluation).c_str() : "(no evaluation)",
-                   balanced ? "kept" : "");
+    const bool even = evaluated && std::abs(evaluation) <= search.margin;
+    // 3. The play filter, on what passed the first.
+    double share = -1;
+    if (even && playFilter) share = blackShareInPlay(search, engineCommand, opening);
+    const bool balanced = even && (!playFilter || (share >= search.blackLow && share <= search.blackHigh));
+    if (log) {
+      std::fprintf(log, "%-40s %s", openingText(opening).c_str(),
+                   evaluated ? std::to_string(evaluation).c_str() : "(no evaluation)");
+      if (share >= 0) std::fprintf(log, ", Black %.0f%% in play", 100 * share);
+      std::fprintf(log, "%s\n", balanced ? " kept" : "");
+      std::fflush(log);
+    }
     if (balanced) kept.push_back(opening);
   }
   engine.send("END");
   engine.waitEnd(Clock::now() + std::chrono::milliseconds(REPLY_MS));
   return kept;
+}
+
+int writeOpenings(const OpeningSearch& search, const std::string& engineCommand,
+                  const std::string& path, const std::string& commandLine) {
+  std::string error;
+  const auto openings = generateOpenings(search, engineCommand, stderr, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "zembrik-arena: %s\n", error.c_str());
+    return 2;
+  }
+  const size_t testCount = std::min(openings.size(), static_cast<size_t>(search.count));
+  char how[300];
+  std::snprintf(how, sizeof how,
+                "%dx%d %s: |Evaluation| <= %d at %lld nodes, then Black %.0f%%..%.0f%% in two games "
+                "of %lld against %lld nodes; no two the same under the board's symmetries",
+                search.size, search.size, ruleName(search.rule), search.margin,
+                static_cast<long long>(search.maxNode), 100 * search.blackLow, 100 * search.blackHigh,
+                static_cast<long long>(search.playNodes[0]), static_cast<long long>(search.playNodes[1]));
+  auto write = [&](const std::string& file, size_t from, size_t to, const char* set) {
+    std::ofstream out(file);
+    out << "# " << to - from << " openings, " << set << ", " << how << "\n# made by: " << commandLine
+        << "\n";
+    for (size_t i = from; i < to; ++i) out << openingText(openings[i]) << "\n";
+    std::printf("%zu openings written to %s\n", to - from, file.c_str());
+    return static_cast<bool>(out);
+  };
+  bool ok = write(path, 0, testCount, search.trainFile.empty() ? "one set" : "the test set");
+  if (!search.trainFile.empty())
+    ok = write(search.trainFile, testCount, openings.size(), "the training set, apart from the test set") && ok;
+  return ok ? 0 : 2;
 }
 
 }  // namespace arena

@@ -31,19 +31,39 @@ struct OpeningSearch {
   int minStones = 3;
   int maxStones = 5;
   int radius = 3;
-  int64_t maxNode = 20000;  // the engine's shallow search per candidate
-  int margin = 150;         // kept when |Evaluation| is at most this
+  int64_t maxNode = 2000;  // the engine's shallow search per candidate
+  int margin = 60;         // passes the evaluation filter when |Evaluation| is at most this
+  // The play filter: two games of the engine at one node limit against itself at the other,
+  // each side black once; kept when Black's share of the points lies within [blackLow,
+  // blackHigh]. A range of 0 to 1 plays no game. Black's edge grows with the search, so games
+  // at a few hundred nodes that Black wins half of still favour Black at thousands: the default
+  // range keeps the openings where White won at least one.
+  int64_t playNodes[2] = {300, 600};
+  double blackLow = 0;
+  double blackHigh = 0.5;
   int count = 50;
-  int maxTries = 2000;
+  std::string trainFile;  // further openings for a training set, apart from the first `count`
+  int trainCount = 0;
+  int maxTriesPerOpening = 40;
   uint64_t seed = 1;
 };
 
-// Asks the engine command for its evaluation of random openings (a BOARD block at a node limit,
-// read from the Evaluation= figure of its summary line) and returns the balanced ones. Prints
-// progress to `log`.
+// Random openings that pass both filters, none the same as another under the board's eight
+// symmetries: the evaluation filter asks the engine for its evaluation (a BOARD block at a node
+// limit, read from the Evaluation= figure of its summary line), the play filter has the engine
+// play it against itself. Prints each candidate to `log`.
 std::vector<std::vector<Point>> generateOpenings(const OpeningSearch& search,
                                                  const std::string& engineCommand,
                                                  std::FILE* log, std::string& error);
+
+// Generates count + trainCount openings and writes the first `count` to `path`, the rest to the
+// training file, each with a header that says how they were made. Returns the exit status.
+int writeOpenings(const OpeningSearch& search, const std::string& engineCommand,
+                  const std::string& path, const std::string& commandLine);
+
+// The same text for every opening that is one position up to the board's eight symmetries
+// (the stones' colours kept, their order ignored).
+std::string symmetryKey(int size, const std::vector<Point>& opening);
 
 // The Evaluation= figure of a summary MESSAGE line; false when the line has none.
 bool evaluationOf(const std::string& line, int& evaluation);

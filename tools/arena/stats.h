@@ -2,6 +2,10 @@
 // Match statistics: the Elo difference that a score stands for, its 95% interval, and the
 // sequential probability ratio test that stops a match once it has decided between two Elo
 // hypotheses. Wins, losses and draws are counted from the first engine's side.
+//
+// Games come in pairs: one opening played twice with the colours swapped. The pair is the unit
+// of the pair statistics (the pentanomial counts), because the two games of a pair are not
+// independent: when the opening favours one colour, the pair tends to split 1-1.
 
 #include <string>
 #include <vector>
@@ -28,7 +32,8 @@ struct EloEstimate {
 };
 
 // The Elo estimate with its 95% interval from the trinomial spread of the game results (normal
-// approximation). A score with no games, or all wins or all losses, gives infinite bounds.
+// approximation). No games give infinite bounds, every game the same result NaN bounds (no
+// spread), and a bound beyond all wins or all losses is infinite.
 EloEstimate estimateElo(const Score& score);
 
 struct SprtSetup {
@@ -52,6 +57,44 @@ struct SprtState {
 SprtState sprt(const Score& score, const SprtSetup& setup);
 
 const char* verdictName(SprtVerdict verdict);
+
+// The pairs of a match by the first engine's points in the pair: counts[k] pairs scored k / 2
+// points (k = 0..4: 0, 0.5, 1, 1.5, 2).
+struct Pentanomial {
+  static constexpr int OUTCOMES = 5;
+  int counts[OUTCOMES] = {};
+  int pairs() const;
+  // Adds a pair worth `points` (0, 0.5, 1, 1.5 or 2) to the first engine.
+  void add(double points);
+  void add(const Pentanomial& other);
+  // The first engine's points per game, and the variance of one pair's points per game.
+  double mean() const;
+  double variance() const;
+};
+
+// The same pairs from the other engine's side.
+Pentanomial mirrored(const Pentanomial& pairs);
+
+// The Elo estimate and its 95% interval from the pair spread; bounds that are not finite
+// (no pair yet, every pair won or lost, no spread) are NaN and printed as "n/a".
+EloEstimate estimateElo(const Pentanomial& pairs);
+
+// The likelihood of superiority: the chance that the first engine is the stronger one, from the
+// normal approximation of the pair mean; with no spread 1, 0 or 0.5 as every pair went.
+double likelihoodOfSuperiority(const Pentanomial& pairs);
+
+// The generalised SPRT on pairs: the log-likelihood ratio of elo1 against elo0 with the
+// pentanomial variance estimated from the pairs.
+SprtState sprt(const Pentanomial& pairs, const SprtSetup& setup);
+
+// "Ptnml(0-2): [3, 10, 20, 12, 5]"
+std::string pentanomialText(const Pentanomial& pairs);
+
+// "Elo +12.3 [-4.5, +29.1], LOS 91.2%" from the pairs.
+std::string pairLine(const Pentanomial& pairs);
+
+// A number for people: "%+.1f", or "n/a" when it is not finite.
+std::string signedOrNa(double value);
 
 // "W-L-D 12-8-5, 58.0%, Elo +55.9 [-78.3, +190.1]" for the running and final lines.
 std::string scoreLine(const Score& score);

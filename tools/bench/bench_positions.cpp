@@ -119,6 +119,6 @@ BenchResult decideBenchMove(const GameRecord& record, int rule, int64_t nodeLimi
   const int j = runWithTimer();
   const int64_t milliseconds = clockMs() - start;
   const double cpuMilliseconds = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-  return {window.x0 + j % window.size, window.y0 + j / window.size, engine.stop.nodeCount,
+  return {window.x0 + j % window.size, window.y0 + j / window.size, ctx().search.nodeCount,
           milliseconds, cpuMilliseconds};
 }

@@ -13,6 +13,8 @@ searches completed, and judges the first search of every run:
 The criterion of the engine: at most 1 late first search in 20 and no stall, at every budget
 and board size, also with two engines starting at once and with other work loading the machine
 (--load N runs N busy processes meanwhile). The ready line and the reply to START are timed too.
+--control judges a warm search against the next one the same way: how often the criterion
+fails on this machine without any first search.
 
     tools/bench/first_move.py [--engine build/pbrain-zembrik] [--runs 20] [--budgets 200,500,1000]
                               [--sizes 15,20] [--parallel 1] [--load 0]
@@ -96,7 +98,7 @@ def judge(first, later, budget):
     return late, fdepth < half
 
 
-def one_run(command, size, budget, info, out, index):
+def one_run(command, size, budget, info, control, out, index):
     try:
         e = Engine(command)
         start_ms = e.start(size)
@@ -105,6 +107,10 @@ def one_run(command, size, budget, info, out, index):
         first = e.think(POSITIONS[size])
         e.start(size)
         later = e.think(POSITIONS[size])
+        if control:
+            # The noise floor: a warm search judged against the next one, as a first search is.
+            e.start(size)
+            first, later = later, e.think(POSITIONS[size])
         e.end()
         out[index] = (e.ready_ms, start_ms, first, later)
     except Exception as error:  # reported by the caller
@@ -127,6 +133,9 @@ def main():
     ap.add_argument("--load", type=int, default=0, help="busy processes loading the machine")
     ap.add_argument("--info", action="append", default=[],
                     help="extra INFO line for the engine, e.g. 'max_memory 40000000' (repeatable)")
+    ap.add_argument("--control", action="store_true",
+                    help="judge the second search against a third instead: the criterion's noise "
+                         "floor on this machine")
     ap.add_argument("-v", "--verbose", action="store_true", help="a line per first search")
     args = ap.parse_args()
     command = args.engine.split()
@@ -142,7 +151,7 @@ def main():
                 ratios = []
                 for _ in range(args.runs):
                     out = [None] * args.parallel
-                    threads = [threading.Thread(target=one_run, args=(command, size, budget, args.info, out, i))
+                    threads = [threading.Thread(target=one_run, args=(command, size, budget, args.info, args.control, out, i))
                                for i in range(args.parallel)]
                     for t in threads:
                         t.start()

@@ -37,8 +37,8 @@ int shapeTerm(int side) {
 }
 
 bool decidedByThreat(int s, int t) {
-  const BoardState& b = engine.board;
-  const PatternState& pt = engine.patterns;
+  const BoardState& b = ctx().board;
+  const PatternState& pt = ctx().patterns;
   const int n = b.windowSize;
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
@@ -51,7 +51,7 @@ bool decidedByThreat(int s, int t) {
 
 bool winsByFours(int side, int depth) {
   resetStopState();
-  return vcfSearch(1, side, depth) < vcfNoWin(engine.board.windowSize);
+  return vcfSearch(1, side, depth) < vcfNoWin(ctx().board.windowSize);
 }
 
 }  // namespace
@@ -79,8 +79,8 @@ void loadGamePosition(const SgfGame& game, int stones) {
 }
 
 Position describePosition(PositionSet& set, float result, uint32_t gameIndex) {
-  const BoardState& b = engine.board;
-  const PatternState& pt = engine.patterns;
+  const BoardState& b = ctx().board;
+  const PatternState& pt = ctx().patterns;
   const int n = b.windowSize;
   const int t = sideToMove(), s = -t;
   int counts[EVAL_ENTRIES] = {};

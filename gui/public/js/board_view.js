@@ -1,14 +1,16 @@
 // The board as SVG: grid, coordinates, stones, and the marks laid over them (last move, move
-// numbers, the engine's current best move, ranked hints, Black's forbidden points, the winning
-// line). Each point has a transparent target carrying its coordinates, which the clicks read.
+// numbers, the engine's current best move, ranked hints, a principal variation as numbered
+// see-through stones, Black's forbidden points, the winning line). Each point has a transparent
+// target carrying its coordinates, which the clicks read.
 
 import { BLACK } from './rules.js';
 import { pointName } from './record.js';
-import { scoreText } from './protocol.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const CELL = 40;
-const MARGIN = 44; // room for the coordinates
+const MARGIN = 46; // room for the coordinates
+const LABEL_INSET = 16; // the coordinates' distance from the board's edge
+const HINT_SIDE = CELL * 0.84;
 const LETTERS = 'abcdefghijklmnopqrst';
 
 function el(name, attributes = {}, text) {
@@ -28,12 +30,29 @@ function starPoints(size) {
 }
 
 export class BoardView {
-  constructor(svg, onPoint) {
+  // onPoint(x, y) on a click; onHint(rank or null) as the pointer enters or leaves a hint.
+  constructor(svg, onPoint, onHint = () => {}) {
     this.svg = svg;
     this.size = 0;
+    this.hintAt = new Map();
     svg.addEventListener('click', (event) => {
       const spot = event.target.closest('[data-spot]');
       if (spot) onPoint(Number(spot.dataset.x), Number(spot.dataset.y));
+    });
+    // Hints lie under the click targets: the point under the pointer says which hint it is.
+    svg.addEventListener('pointerover', (event) => {
+      const spot = event.target.closest('[data-spot]');
+      const rank = spot ? this.hintAt.get(`${spot.dataset.x},${spot.dataset.y}`) : undefined;
+      if (rank !== this.hovered) {
+        this.hovered = rank;
+        onHint(rank ?? null);
+      }
+    });
+    svg.addEventListener('pointerleave', () => {
+      if (this.hovered !== undefined) {
+        this.hovered = undefined;
+        onHint(null);
+      }
     });
   }
 
@@ -62,8 +81,12 @@ export class BoardView {
     }
     const labels = el('g', { class: 'labels' });
     for (let i = 0; i < size; ++i) {
-      for (const y of [20, extent - 12]) labels.append(el('text', { x: this.at(i), y }, LETTERS[i]));
-      for (const x of [18, extent - 18]) labels.append(el('text', { x, y: this.at(i) + 5 }, String(size - i)));
+      for (const y of [LABEL_INSET + 5, extent - LABEL_INSET + 5]) {
+        labels.append(el('text', { x: this.at(i), y }, LETTERS[i]));
+      }
+      for (const x of [LABEL_INSET, extent - LABEL_INSET]) {
+        labels.append(el('text', { x, y: this.at(i) + 5 }, String(size - i)));
+      }
     }
     this.stones = el('g', { class: 'stones' });
     this.marks = el('g', { class: 'marks' });
@@ -82,7 +105,9 @@ export class BoardView {
     svg.append(grid, labels, this.stones, this.marks, this.spots);
   }
 
-  // view: { size, moves, toMove, showNumbers, forbidden, hints, best, winLine, accepting }
+  // view: { size, moves, toMove, showNumbers, forbidden, hints, hintText(hint), best, pv,
+  // winLine, accepting }. pv: the moves of a variation from the position shown, its first by
+  // the side to move; its stones carry the numbers the moves would have in the game.
   render(view) {
     if (view.size !== this.size) this.layout(view.size);
     const size = view.size;
@@ -109,8 +134,10 @@ export class BoardView {
         this.marks.append(el('circle', { cx, cy, r: 6, class: `last-move on-${colour}` }));
       }
     });
+    const forbidden = new Set();
     for (const p of view.forbidden) {
       if (occupied.has(p.y * size + p.x)) continue;
+      forbidden.add(p.y * size + p.x);
       const cx = this.at(p.x);
       const cy = this.at(p.y);
       const d = CELL * 0.2;
@@ -118,16 +145,43 @@ export class BoardView {
       g.append(el('path', { d: `M${cx - d},${cy - d}L${cx + d},${cy + d}M${cx + d},${cy - d}L${cx - d},${cy + d}` }));
       this.marks.append(g);
     }
+    // A variation's stones, each on the first of its points that is free, numbered by the move
+    // of the game each would be.
+    const variation = [];
+    const inVariation = new Set();
+    (view.pv ?? []).forEach((m, i) => {
+      const key = m.y * size + m.x;
+      if (occupied.has(key) || inVariation.has(key) || m.x >= size || m.y >= size) return;
+      inVariation.add(key);
+      variation.push({ ...m, i });
+    });
+    // Hints are square tiles carrying their evaluation, unlike the round stones and numbers; a
+    // variation's stone covers the tile of its point.
+    this.hintAt.clear();
     view.hints.forEach((h, rank) => {
       if (occupied.has(h.y * size + h.x)) return;
+      this.hintAt.set(`${h.x},${h.y}`, rank + 1);
+      if (inVariation.has(h.y * size + h.x)) return;
       const cx = this.at(h.x);
       const cy = this.at(h.y);
       const g = el('g', { class: `hint${rank === 0 ? ' top' : ''}`, 'data-rank': rank + 1, 'data-x': h.x, 'data-y': h.y });
-      g.append(el('circle', { cx, cy, r: CELL * 0.44 }));
-      g.append(el('text', { x: cx, y: cy + 1, class: 'rank' }, String(rank + 1)));
-      g.append(el('text', { x: cx, y: cy + 13, class: 'score' }, scoreText(h.score)));
+      g.append(el('rect', {
+        x: cx - HINT_SIDE / 2, y: cy - HINT_SIDE / 2, width: HINT_SIDE, height: HINT_SIDE, rx: 5,
+      }));
+      // A unit sign is set small, so that the figure stays large on a small board.
+      const [, figure, unit] = /^(.*?)(%?)$/.exec(view.hintText(h));
+      const score = el('text', { x: cx, y: cy + 6, class: 'score' }, figure);
+      if (unit) score.append(el('tspan', { class: 'unit' }, unit));
+      g.append(score);
       this.marks.append(g);
     });
+    for (const m of variation) {
+      const black = (m.i % 2 === 0) === (view.toMove === BLACK);
+      const g = el('g', { class: `pv-stone ${black ? 'black' : 'white'}`, 'data-n': m.i + 1, 'data-x': m.x, 'data-y': m.y });
+      g.append(el('circle', { cx: this.at(m.x), cy: this.at(m.y), r }));
+      g.append(el('text', { x: this.at(m.x), y: this.at(m.y) + 6 }, String(view.moves.length + m.i + 1)));
+      this.marks.append(g);
+    }
     if (view.best && view.best.x >= 0 && view.best.y >= 0 && view.best.x < size && view.best.y < size &&
         !occupied.has(view.best.y * size + view.best.x)) {
       this.marks.append(el('circle', {
@@ -141,7 +195,9 @@ export class BoardView {
       this.marks.append(ring);
     }
     for (const spot of this.spots.children) {
-      spot.classList.toggle('occupied', occupied.has(Number(spot.dataset.y) * size + Number(spot.dataset.x)));
+      const key = Number(spot.dataset.y) * size + Number(spot.dataset.x);
+      spot.classList.toggle('occupied', occupied.has(key));
+      spot.classList.toggle('forbidden-spot', forbidden.has(key) && view.toMove === BLACK);
     }
   }
 }

@@ -1,15 +1,13 @@
 // The page's end of the WebSocket: sends checked requests to the server and hands each engine
 // reply to the request waiting for it, in order. Progress lines go to listeners as they come.
 
-import { parseMove, parseNBest, parseProgress, parseSummary } from './protocol.js';
-
-const WIN_FOUND = 'MESSAGE Here it is!';
+import { WIN_FOUND, parseMove, parseNBest, parseProgress, parsePV, parseSummary } from './protocol.js';
 
 export class EngineLink {
   constructor(url, handlers) {
     this.url = url;
-    this.handlers = handlers; // { line, progress, summary, engine, closed }
-    this.waiting = []; // { id, resolve, reject, think, nbest }
+    this.handlers = handlers; // { line, progress, pv, summary, won, engine, closed }
+    this.waiting = []; // { id, resolve, reject, think, report }
     this.nextId = 1;
     this.socket = null;
   }
@@ -20,9 +18,9 @@ export class EngineLink {
       this.socket = socket;
       socket.onopen = () => resolve();
       socket.onerror = () => reject(new Error('no connection to the board server'));
-      socket.onclose = () => {
+      socket.onclose = (event) => {
         this.failAll(new Error('the connection to the board server closed'));
-        this.handlers.closed?.();
+        this.handlers.closed?.(event.code, event.reason);
       };
       socket.onmessage = (event) => this.onMessage(JSON.parse(event.data));
     });
@@ -36,13 +34,15 @@ export class EngineLink {
     return id;
   }
 
-  // Sends a message and resolves with the engine's reply line: for a think { move, nbest, won }
-  // (the N-best list that came before the move, if any, and whether the move wins by fours),
-  // else the next line that is no progress report.
+  // Sends a message and resolves with the engine's reply line, or for a think with its report:
+  // { move, nbest, won, pvs, summary }: the N-best list that came before the move (empty if
+  // none), whether the move wins by fours, the principal variation of each completed iteration
+  // in order, and the search summary (null if none).
   request(message, { think = false } = {}) {
     return new Promise((resolve, reject) => {
       const id = this.post(message);
-      this.waiting.push({ id, resolve, reject, think, nbest: null });
+      const report = { nbest: [], won: false, pvs: [], summary: null };
+      this.waiting.push({ id, resolve, reject, think, report });
     });
   }
 
@@ -67,26 +67,38 @@ export class EngineLink {
     if (message.type !== 'line') return;
     const line = message.text;
     this.handlers.line?.(line);
+    const waiter = this.waiting[0];
+    const report = waiter?.think ? waiter.report : {};
     if (line.startsWith('MESSAGE')) {
-      // A win by continuous fours is played at once, without a list of best moves.
-      if (line === WIN_FOUND && this.waiting[0]?.think) this.waiting[0].won = true;
+      // A win by continuous fours is played at once, without a search or a list of best moves.
+      if (line === WIN_FOUND) {
+        report.won = true;
+        this.handlers.won?.();
+      }
       const progress = parseProgress(line);
       if (progress) this.handlers.progress?.(progress);
+      const pv = parsePV(line);
+      if (pv) {
+        report.pvs?.push(pv);
+        this.handlers.pv?.(pv);
+      }
       const summary = parseSummary(line);
-      if (summary) this.handlers.summary?.(summary);
+      if (summary) {
+        report.summary = summary;
+        this.handlers.summary?.(summary);
+      }
       return;
     }
-    const waiter = this.waiting[0];
     const nbest = parseNBest(line);
     if (nbest) {
-      if (waiter?.think) waiter.nbest = nbest;
+      report.nbest = nbest;
       return;
     }
     if (!waiter) return;
     this.waiting.shift();
     if (waiter.think) {
       const move = parseMove(line);
-      if (move) waiter.resolve({ move, nbest: waiter.nbest ?? [], won: Boolean(waiter.won) });
+      if (move) waiter.resolve({ move, ...report });
       else waiter.reject(new Error(line));
     } else {
       waiter.resolve(line);

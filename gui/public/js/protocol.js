@@ -1,4 +1,5 @@
-// Reading the engine's lines: its move, progress, search summary, N-best list and forbidden points.
+// Reading the engine's lines: its move, progress, principal variations, search summary, N-best
+// list and forbidden points.
 
 export function parseMove(line) {
   const m = /^(\d+),(\d+)$/.exec(line);
@@ -11,6 +12,22 @@ export function parseProgress(line) {
   if (!m) return null;
   return { depth: Number(m[1]), x: Number(m[2]), y: Number(m[3]), score: Number(m[4]), ms: Number(m[5]) };
 }
+
+// The board server closes a page's connection with this code when it already serves as many
+// pages as it may; the reason says how many.
+export const SESSION_LIMIT_CLOSE = 4000;
+
+// "MESSAGE PV 7 123 7,7 8,8 6,6": a completed iteration's depth, score (from the view of the
+// side to move) and principal variation in board points, its best move first.
+export function parsePV(line) {
+  const m = /^MESSAGE PV (\d+) (-?\d+)((?: \d+,\d+)*)\s*$/.exec(line);
+  if (!m) return null;
+  const moves = m[3].trim() ? m[3].trim().split(' ').map(parseMove) : [];
+  return { depth: Number(m[1]), score: Number(m[2]), moves };
+}
+
+// The engine announces a win by continuous fours with this line, and plays it at once.
+export const WIN_FOUND = 'MESSAGE Here it is!';
 
 // "MESSAGE Nodes=..., Time=...ms, speed=..., depth=a-b, Evaluation=...".
 export function parseSummary(line) {
@@ -44,13 +61,4 @@ export function parseForbid(line) {
     points.push({ x: Number(m[1].slice(i, i + 2)), y: Number(m[1].slice(i + 2, i + 4)) });
   }
   return points;
-}
-
-// Scores at or past this are a won or lost game for the side that searched.
-export const DECIDED_SCORE = 15000;
-
-export function scoreText(score) {
-  if (score >= DECIDED_SCORE) return 'win';
-  if (score <= -DECIDED_SCORE) return 'loss';
-  return score > 0 ? `+${score}` : String(score);
 }

@@ -62,9 +62,24 @@ export function toSGF(moves, { size, rule, black, white, result }) {
   return `(;${head.join('')}\n${body.join('')})\n`;
 }
 
-// Reads SZ, RU when it names a rule, and the B and W moves of the main line in order.
+// Points listed after a property of the root node, as in AB[hh][ii].
+function setupPoints(root, property) {
+  const points = [];
+  for (const m of root.matchAll(new RegExp(`(?:^|[;\\]\\s])${property}((?:\\s*\\[[a-t]{2}\\])+)`, 'g'))) {
+    for (const p of m[1].matchAll(/\[([a-t]{2})\]/g)) points.push({ x: LETTERS.indexOf(p[1][0]), y: LETTERS.indexOf(p[1][1]) });
+  }
+  return points;
+}
+
+// Reads SZ, RU when it names a rule, the setup stones AB and AW of the first node and the B and
+// W moves of the main line in order. Setup stones become the first moves, Black's and White's
+// taken in turn, which needs as many of each or one more of Black's; `setup` says how many
+// moves came from them (their order means nothing). A record of another game (GM other than 4)
+// is refused.
 export function parseSGF(text) {
   if (!/^\s*\(\s*;/.test(text)) throw new Error('not an SGF record');
+  const game = /GM\[(\d+)\]/.exec(text)?.[1];
+  if (game !== undefined && game !== '4') throw new Error(`not a Gomoku record (GM[${game}])`);
   const size = Number(/SZ\[(\d+)(?::\d+)?\]/.exec(text)?.[1] ?? 15);
   if (!(size >= 5 && size <= 20)) throw new Error('the board size must be 5 to 20');
   const ruleText = /RU\[([^\]]*)\]/.exec(text)?.[1]?.toLowerCase() ?? '';
@@ -74,11 +89,19 @@ export function parseSGF(text) {
   else if (ruleText.includes('free') || ruleText.includes('gomoku')) rule = 0;
   // Only the main line: the text up to the first variation that opens after a move.
   const mainLine = text.replace(/\)\s*\(.*$/s, '');
+  const root = /^\s*\(\s*;([^;]*)/.exec(mainLine)[1];
+  const black = setupPoints(root, 'AB');
+  const white = setupPoints(root, 'AW');
+  if (black.length !== white.length && black.length !== white.length + 1) {
+    throw new Error(`the setup stones (${black.length} black, ${white.length} white) cannot be played in turn from Black`);
+  }
   const moves = [];
+  black.forEach((b, i) => moves.push(b, ...(white[i] ? [white[i]] : [])));
+  const setup = moves.length;
   for (const m of mainLine.matchAll(/;\s*([BW])\[([a-t]{2})\]/g)) {
     if ((m[1] === 'B') !== (moves.length % 2 === 0)) throw new Error('the moves do not alternate from Black');
     moves.push({ x: LETTERS.indexOf(m[2][0]), y: LETTERS.indexOf(m[2][1]) });
   }
   checkMoves(moves, size);
-  return { size, rule, moves };
+  return { size, rule, moves, setup };
 }

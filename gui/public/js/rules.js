@@ -52,3 +52,7 @@ export function gridOf(moves, size) {
 export function colourToMove(moves) {
   return moves.length % 2 === 0 ? BLACK : WHITE;
 }
+
+export function sameMove(a, b) {
+  return a.x === b.x && a.y === b.y;
+}

@@ -14,6 +14,7 @@ const ENGINE = path.resolve(process.env.ZEMBRIK_ENGINE ?? path.join(here, '../..
 export const SCREENSHOTS = path.join(here, '../../screenshots');
 export const WIDE = { width: 1280, height: 800 };
 export const NARROW = { width: 400, height: 860 };
+export const PHONE = { width: 360, height: 740 };
 // A closed network refuses the browser's background connections: none are started.
 const CHROMIUM_ARGS = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -21,15 +22,17 @@ const CHROMIUM_ARGS = [
 ];
 export const WAIT_MS = 20000;
 
-export async function openBoard(t, viewport = WIDE) {
+// A board server of its own and a browser with a fresh profile. options: maxSessions (the
+// server's), colorScheme ('light' or 'dark', the system setting the page sees).
+export async function openBoard(t, viewport = WIDE, { maxSessions, colorScheme = 'light' } = {}) {
   const engines = [];
   const board = createBoardServer({
-    enginePath: ENGINE, publicDir: path.join(here, '../../public'), onEngine: (e) => engines.push(e),
+    enginePath: ENGINE, publicDir: path.join(here, '../../public'), onEngine: (e) => engines.push(e), maxSessions,
   });
   const { port } = await board.listen();
   const profile = await mkdtemp(path.join(os.tmpdir(), 'zembrik-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS, viewport,
+    executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS, viewport, colorScheme,
   });
   t.after(async () => {
     await context.close();
@@ -42,7 +45,7 @@ export async function openBoard(t, viewport = WIDE) {
   page.setDefaultTimeout(WAIT_MS);
   await page.goto(`http://127.0.0.1:${port}/`);
   await settled(page);
-  return { page, engines, pageErrors };
+  return { page, context, engines, pageErrors, url: `http://127.0.0.1:${port}/` };
 }
 
 // Waits until the engine does nothing for the page.
@@ -75,7 +78,25 @@ export async function loadMoves(page, text) {
   await settled(page);
 }
 
-export async function screenshot(page, name, { fullPage = false } = {}) {
+// Asks for a hint and waits for it.
+export async function hint(page) {
+  await page.click('#hint');
+  await page.waitForSelector('.hint');
+  await settled(page);
+}
+
+// The engine's lines the page logged.
+export async function engineLog(page) {
+  return (await page.evaluate(() => document.getElementById('log').textContent)).split('\n');
+}
+
+// A screenshot of the top of the page, or of the window scrolled so that `bottom` (a selector)
+// ends at its foot.
+export async function screenshot(page, name, { fullPage = false, bottom = null } = {}) {
   await mkdir(SCREENSHOTS, { recursive: true });
+  await page.evaluate((selector) => {
+    if (selector) document.querySelector(selector).scrollIntoView({ block: 'end' });
+    else window.scrollTo(0, 0);
+  }, bottom);
   await page.screenshot({ path: path.join(SCREENSHOTS, name), fullPage });
 }

@@ -2,9 +2,14 @@
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { parseForbid, parseMove, parseNBest, parseProgress, parseSummary } from '../../public/js/protocol.js';
+import {
+  UNMEASURED_WIN, afterBestMove, evaluationText, markText, readScore, scoreFor,
+} from '../../public/js/evaluation.js';
+import { judgeLast, resultText, sgfResult } from '../../public/js/outcome.js';
+import { parseForbid, parseMove, parseNBest, parsePV, parseProgress, parseSummary } from '../../public/js/protocol.js';
 import { parseMoveList, parseSGF, toMoveList, toSGF } from '../../public/js/record.js';
-import { EXACT, FREE, RENJU, gridOf, judgeMove } from '../../public/js/rules.js';
+import { worstMoves } from '../../public/js/review.js';
+import { BLACK, EXACT, FREE, RENJU, WHITE, gridOf, judgeMove } from '../../public/js/rules.js';
 
 // A 15-board with the given Black (1) and White (2) stones.
 function grid(black, white = []) {
@@ -58,6 +63,11 @@ test('reading the engine lines', () => {
   // Unfilled places of the list carry no move and are left out.
   assert.deepEqual(parseNBest('ZBNBESTRESULT 7,7,30,5;8,6,-2,5;-1,0,-20000,0;'),
     [{ x: 7, y: 7, score: 30, depth: 5 }, { x: 8, y: 6, score: -2, depth: 5 }]);
+  assert.deepEqual(parsePV('MESSAGE PV 9 -35 7,7 8,8 10,12'),
+    { depth: 9, score: -35, moves: [{ x: 7, y: 7 }, { x: 8, y: 8 }, { x: 10, y: 12 }] });
+  assert.deepEqual(parsePV('MESSAGE PV 1 19999 3,4'), { depth: 1, score: 19999, moves: [{ x: 3, y: 4 }] });
+  assert.equal(parsePV('MESSAGE PV 9 -35 7,7 8,'), null);
+  assert.equal(parsePV('MESSAGE  7;(07,12)    -123 ----------      456'), null);
   assert.deepEqual(parseForbid('FORBID 07051914.'), [{ x: 7, y: 5 }, { x: 19, y: 14 }]);
   assert.deepEqual(parseForbid('FORBID .'), []);
   assert.equal(parseForbid('FORBID 0705'), null);
@@ -71,7 +81,7 @@ test('move lists and SGF records read back what they write', () => {
   assert.deepEqual(parseMoveList('h8i9a1', 15), moves.slice(0, 3));
   assert.deepEqual(parseMoveList('7,7 8,6\n0,14', 15), moves.slice(0, 3));
   const sgf = toSGF(moves, { size: 20, rule: RENJU, black: 'Zembrik', white: 'Player', result: 'B+' });
-  assert.deepEqual(parseSGF(sgf), { size: 20, rule: RENJU, moves });
+  assert.deepEqual(parseSGF(sgf), { size: 20, rule: RENJU, moves, setup: 0 });
   // Another program's record: properties in any order, a variation after the main line.
   assert.deepEqual(parseSGF('(;FF[4]GM[4]SZ[15];B[hh];W[ig](;B[ii])(;B[jj]))').moves,
     [{ x: 7, y: 7 }, { x: 8, y: 6 }, { x: 8, y: 8 }]);
@@ -84,8 +94,66 @@ test('records that cannot be loaded say why', () => {
     [() => parseMoveList('h8 hello', 15), /not a list/],
     [() => parseMoveList('7,7 15,0', 15), /off the/],
     [() => parseSGF('(;SZ[15];W[hh])'), /alternate/],
+    [() => parseSGF('(;GM[1]SZ[19];B[dd])'), /not a Gomoku record \(GM\[1\]\)/],
+    [() => parseSGF('(;SZ[15]AB[hh]AW[ii][jj])'), /setup stones \(1 black, 2 white\)/],
+    [() => parseSGF('(;SZ[15]AB[hh][ii]AW[jj];B[kk])'), /alternate/],
     [() => parseSGF('(;SZ[25];B[hh])'), /size/],
     [() => parseSGF('h8'), /not an SGF/],
   ];
   for (const [load, reason] of bad) assert.throws(load, reason);
+});
+
+test('setup stones of an SGF record become the first moves, Black\'s and White\'s in turn', () => {
+  const game = parseSGF('(;GM[4]FF[4]SZ[15]AB[hh][ii]\nAW[hi];W[jj];B[kk])');
+  assert.deepEqual(game.moves, [{ x: 7, y: 7 }, { x: 7, y: 8 }, { x: 8, y: 8 }, { x: 9, y: 9 }, { x: 10, y: 10 }]);
+  assert.equal(game.setup, 3);
+});
+
+test('scores read from one side, as win chances and wins or losses in so many moves', () => {
+  // [score from the view of the side it is read for, text, mark]
+  const cases = [
+    [0, '50%', '50%'],
+    [20000 - 1, 'win in 1', 'W1'], // the five is the next ply
+    [20000 - 5, 'win in 3', 'W3'],
+    [-(20000 - 4), 'loss in 2', 'L2'],
+    [UNMEASURED_WIN, 'win', 'W'],
+    [-UNMEASURED_WIN, 'loss', 'L'],
+  ];
+  for (const [score, text, mark] of cases) {
+    assert.equal(evaluationText(score), text, `${score}`);
+    assert.equal(markText(score), mark, `${score}`);
+  }
+  // The chance rises with the score, evenly on both sides, and stays short of certain.
+  const chances = [-400, -40, -4, 0, 4, 40, 400].map((s) => readScore(s).chance);
+  for (let i = 1; i < chances.length; ++i) assert.ok(chances[i] > chances[i - 1]);
+  assert.ok(Math.abs(readScore(40).chance + readScore(-40).chance - 1) < 1e-12);
+  assert.ok(readScore(14999).chance <= 1 && readScore(14999).decided === null);
+  // White to move at +30 is Black's -30; the opponent's view one ply on is the same game.
+  assert.equal(scoreFor(30, WHITE, BLACK), -30);
+  assert.equal(scoreFor(30, BLACK, BLACK), 30);
+  assert.equal(evaluationText(afterBestMove(20000 - 5)), 'loss in 2');
+  assert.equal(evaluationText(afterBestMove(-(20000 - 4))), 'win in 2');
+  assert.equal(afterBestMove(25), -25);
+});
+
+test('a review marks the moves that cost their player the most', () => {
+  // Black's view after each move: White's move 2 throws the game away, Black's move 5 gives
+  // some of it back; the small swings are not marked.
+  const scores = [0, 2, 60, 58, 61, 5, 8, 20000 - 1];
+  assert.deepEqual(worstMoves(scores).map((w) => w.ply), [2, 5]);
+  assert.deepEqual(worstMoves([0, null, 60]), []);
+});
+
+test('results are worded for the player against the engine, by colour on an analysis board', () => {
+  const five = { winner: BLACK, reason: 'five' };
+  assert.equal(resultText(five, WHITE, 15), 'You win with five.');
+  assert.equal(resultText(five, BLACK, 15), 'Zembrik wins with five.');
+  assert.equal(resultText(five, 0, 15), 'Black wins with five.');
+  const forbidden = { winner: WHITE, reason: 'forbidden', point: { x: 7, y: 7 } };
+  assert.equal(resultText(forbidden, WHITE, 15), 'Black played on a forbidden point (h8): Zembrik wins.');
+  assert.equal(sgfResult(forbidden), 'W+');
+  assert.equal(sgfResult({ winner: 0, reason: 'full' }), '0');
+  const overline = judgeLast([[3, 7], [0, 0], [4, 7], [0, 1], [5, 7], [0, 2], [7, 7], [0, 3], [8, 7], [1, 5], [6, 7]]
+    .map(([x, y]) => ({ x, y })), { size: 15, rule: RENJU });
+  assert.deepEqual([overline.reason, overline.winner], ['overline', WHITE]);
 });

@@ -1,15 +1,18 @@
 // The board server against a stand-in engine: what reaches the engine, what the page is told.
 
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import WebSocket from 'ws';
 import { createBoardServer } from '../../server/app.js';
+import { SESSION_LIMIT_CLOSE } from '../../public/js/protocol.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const FAKE_ENGINE = path.join(here, 'fake_engine.js');
 const PUBLIC_DIR = path.join(here, '../../public');
+const MAIN = path.join(here, '../../server/main.js');
 const WAIT_MS = 5000;
 
 // A page's connection: messages from the server are queued and taken in order.
@@ -68,10 +71,10 @@ class Page {
   }
 }
 
-async function serve(t, timing = {}) {
+async function serve(t, timing = {}, options = {}) {
   const engines = [];
   const board = createBoardServer({
-    enginePath: FAKE_ENGINE, publicDir: PUBLIC_DIR, timing, onEngine: (e) => engines.push(e),
+    enginePath: FAKE_ENGINE, publicDir: PUBLIC_DIR, timing, onEngine: (e) => engines.push(e), ...options,
   });
   const { port } = await board.listen();
   t.after(() => board.close());
@@ -92,6 +95,9 @@ test('page messages become protocol lines and the engine lines come back', async
   await page.expectLines('MESSAGE got START 15', 'OK');
   page.send({ type: 'info', key: 'rule', value: 4 });
   await page.expectLines('MESSAGE got INFO rule 4');
+  page.send({ type: 'info', key: 'thread_num', value: 2 });
+  page.send({ type: 'info', key: 'show_detail', value: 1 });
+  await page.expectLines('MESSAGE got INFO thread_num 2', 'MESSAGE got INFO show_detail 1');
   page.send({ type: 'turn', x: 3, y: 14 });
   await page.expectLines('MESSAGE got TURN 3,14', 'MESSAGE  1;(07,07)      10 ----------        1', '7,7');
   page.send({ type: 'board', stones: [[3, 14, 2], [7, 7, 1], [0, 0, 2]] });
@@ -186,7 +192,7 @@ test('a crashed engine is reported and a new one can be started', async (t) => {
 });
 
 test('an engine that stops answering is asked to stop, then ended and reported', async (t) => {
-  const { connect, engines } = await serve(t, { thinkGraceMs: 100, answerMs: 300 });
+  const { connect, engines } = await serve(t, { thinkGraceMs: 100, stoppedMs: 300 });
   const page = await connect();
   page.send({ type: 'info', key: 'timeout_turn', value: 100 });
   page.send({ type: 'start', size: 15 });
@@ -228,4 +234,25 @@ test('only the page files are served, and only pages of this server reach the en
   await connect({ Origin: base });
   const other = new Page(`ws://127.0.0.1:${port}/elsewhere`);
   await assert.rejects(other.opened, /403/);
+});
+
+test('a page past the session limit is told so, and the server goes on', async (t) => {
+  const { port, connect } = await serve(t, {}, { maxSessions: 1 });
+  const first = await connect();
+  const extra = new Page(`ws://127.0.0.1:${port}/engine`);
+  await extra.opened;
+  const [code, reason] = await new Promise((resolve) => extra.socket.once('close', (c, r) => resolve([c, String(r)])));
+  assert.equal(code, SESSION_LIMIT_CLOSE);
+  assert.match(reason, /already serves 1 page/);
+  first.send({ type: 'start', size: 15 });
+  await first.expectLines('MESSAGE got START 15', 'OK');
+});
+
+test('a taken port is reported in one line, without a stack trace', async (t) => {
+  const { port } = await serve(t);
+  const run = spawnSync(process.execPath, [MAIN, '--port', String(port), '--engine', FAKE_ENGINE], {
+    encoding: 'utf8', timeout: WAIT_MS,
+  });
+  assert.equal(run.status, 1);
+  assert.match(run.stderr, /^Cannot start the board: port \d+ on 127.0.0.1 is taken.*--port N.*\n$/);
 });
