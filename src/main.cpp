@@ -3,12 +3,14 @@
 
 #include <cstdio>
 
+#include "platform/system.h"
 #include "protocol/command_loop.h"
 #include "protocol/random.h"
 #include "protocol/settings.h"
 #include "threat/vcf.h"
 
 int main(int argc, char** argv) {
+  prepareProcess();
   // Parameters from the command line, or else from the file beside the executable.
   if (argc > 1) {
     loadParameterArguments(argc - 1, argv + 1);

@@ -15,10 +15,6 @@ namespace {
 inline constexpr std::size_t SMALL_PAGE_BYTES = 4096;
 inline constexpr int LOWEST_NICE = 19;
 
-std::uintptr_t alignUp(std::uintptr_t p, std::size_t alignment) {
-  return (p + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1);
-}
-
 }  // namespace
 
 #if defined(__linux__)
@@ -44,28 +40,14 @@ void freeLargeBlock(LargeBlock& block) {
   block = LargeBlock{};
 }
 
-// Each small page is faulted in by an atomic add of 0 to its first byte, which changes no value
-// whatever a search writes there meanwhile (so the thread sanitizer is told to look away). A page
-// fault holds only that mapping's lock, where asking the system to fill the range holds the lock
-// of the whole address space: a thread of low priority holding it under load would stall the
-// next thread the engine starts (a think, a timer), which needs it to map its stack.
-__attribute__((no_sanitize_thread)) bool commitLargeBlock(const LargeBlock& block,
-                                                          std::size_t offset, std::size_t length) {
-  if (block.data == nullptr || offset >= block.size) return false;
-  if (length > block.size - offset) length = block.size - offset;
-  char* const first = static_cast<char*>(block.data) + offset;
-  for (std::size_t at = 0; at < length; at += SMALL_PAGE_BYTES)
-    __atomic_fetch_add(&first[at], 0, __ATOMIC_RELAXED);
-  return true;
-}
-
 void yieldProcessorToOthers() {
   // The nice value is a thread's own on Linux. The lowest one, not the idle class: the thread
   // still runs now and then on a busy machine, so nothing it holds is held for long.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LOWEST_NICE);
 }
 
-#else  // Portable fallback: zeroed heap memory, committed as it is first used.
+#elif !defined(_WIN32)  // Portable fallback: zeroed heap memory, committed as it is first used.
+// (The Windows form is in table_memory_windows.cpp.)
 
 LargeBlock allocateLargeBlock(std::size_t size) {
   LargeBlock block;
@@ -87,5 +69,25 @@ void freeLargeBlock(LargeBlock& block) {
 bool commitLargeBlock(const LargeBlock&, std::size_t, std::size_t) { return false; }
 
 void yieldProcessorToOthers() {}
+
+#endif
+
+#if defined(__linux__) || defined(_WIN32)
+
+// Each small page is faulted in by an atomic add of 0 to its first byte, which changes no value
+// whatever a search writes there meanwhile (so the thread sanitizer is told to look away). A page
+// fault holds only that mapping's lock, where asking the system to fill the range holds the lock
+// of the whole address space: a thread of low priority holding it under load would stall the
+// next thread the engine starts (a think, a timer), which needs it to map its stack. Windows
+// commits the same way.
+__attribute__((no_sanitize_thread)) bool commitLargeBlock(const LargeBlock& block,
+                                                          std::size_t offset, std::size_t length) {
+  if (block.data == nullptr || offset >= block.size) return false;
+  if (length > block.size - offset) length = block.size - offset;
+  char* const first = static_cast<char*>(block.data) + offset;
+  for (std::size_t at = 0; at < length; at += SMALL_PAGE_BYTES)
+    __atomic_fetch_add(&first[at], 0, __ATOMIC_RELAXED);
+  return true;
+}
 
 #endif

@@ -4,6 +4,7 @@
 // the first touch of each small page is slow on virtual machines.
 
 #include <cstddef>
+#include <cstdint>
 
 struct LargeBlock {
   void* data = nullptr;  // zero-filled, aligned to LARGE_BLOCK_ALIGNMENT
@@ -13,6 +14,11 @@ struct LargeBlock {
 };
 
 inline constexpr std::size_t LARGE_BLOCK_ALIGNMENT = std::size_t{2} << 20;  // one large page
+
+// The first address at or above `p` that is a multiple of `alignment` (a power of two).
+inline std::uintptr_t alignUp(std::uintptr_t p, std::size_t alignment) {
+  return (p + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1);
+}
 
 // A zero-filled block of `size` bytes; `data` is nullptr when the system refuses it.
 LargeBlock allocateLargeBlock(std::size_t size);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine_state.h"
+#include "platform/thread.h"
 #include "protocol/random.h"
 
 namespace {
@@ -41,9 +42,8 @@ void startCommit() {
   const TransTable& t = engine.table;
   if (t.memory.base == nullptr || commitDone.load() || commitRunning.load()) return;
   commitRunning.store(true);
-  try {
-    std::thread(commitInSteps, t.memory).detach();
-  } catch (...) {
+  const LargeBlock block = t.memory;
+  if (!startDetachedThread([block] { commitInSteps(block); }, HELPER_STACK_BYTES)) {
     // No thread: the pages are committed as the search first touches them.
     commitRunning.store(false);
   }

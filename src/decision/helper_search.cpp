@@ -1,12 +1,13 @@
 #include "decision/helper_search.h"
 
 #include <memory>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "AI/AIx.h"
 #include "control/stop.h"
 #include "engine_state.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ inline constexpr int HELPER_ROOT_MAX_MOVES = 60;
 // One context per helper slot, kept from think to think so that their memory (the undo log, the
 // VCF memo) is taken once.
 std::vector<std::unique_ptr<SearchContext>> helperContexts;
-std::vector<std::thread> helperThreads;
+std::vector<StackThread> helperThreads;
 
 // Helper i's deepening: odd helpers start one iteration deeper than even ones, and every helper
 // skips an iteration now and then at its own rhythm, so that the threads spread over depths
@@ -55,17 +56,15 @@ void startHelpers(int count) {
   }
   // 2. Threads.
   for (int i = 0; i < count; ++i) {
-    try {
-      helperThreads.emplace_back(helperMain, i);
-    } catch (...) {
-      break;  // the search goes on with the threads it has
-    }
+    StackThread thread([i] { helperMain(i); }, SEARCH_STACK_BYTES);
+    if (!thread.started()) break;  // the search goes on with the threads it has
+    helperThreads.push_back(std::move(thread));
   }
 }
 
 void stopHelpers() {
   if (helperThreads.empty()) return;
   engine.stop.searchAborted.store(true);
-  for (std::thread& t : helperThreads) t.join();
+  for (StackThread& t : helperThreads) t.join();
   helperThreads.clear();
 }

@@ -91,16 +91,24 @@ void printNBest(int n) {
   std::printf("%s\n", line.c_str());
 }
 
+// Room for the head of a PV line or one of its moves.
+constexpr int PV_ITEM_CHARS = 48;
+
 // "MESSAGE PV <depth> <score> x,y ...": the variation of a finished iteration in board
 // coordinates, from its best move on.
 void printPrincipalVariation(int depth, const SearchResult& result) {
   const BoardState& b = ctx().board;
   const int n = b.windowSize;
   const PrincipalVariation pv = walkPrincipalVariation(result.move, MAX_PV_LENGTH);
-  std::string line = "MESSAGE PV " + std::to_string(depth) + " " + std::to_string(result.score);
-  for (int i = 0; i < pv.length; ++i)
-    line += " " + std::to_string(b.xOffset + pv.move[i] % n) + "," +
-            std::to_string(b.yOffset + pv.move[i] / n);
+  // Built with snprintf: "text" + std::string draws a false -Wrestrict from gcc 12 at -O3.
+  char item[PV_ITEM_CHARS];
+  std::snprintf(item, sizeof item, "MESSAGE PV %d %d", depth, result.score);
+  std::string line = item;
+  for (int i = 0; i < pv.length; ++i) {
+    std::snprintf(item, sizeof item, " %d,%d", b.xOffset + pv.move[i] % n,
+                  b.yOffset + pv.move[i] / n);
+    line += item;
+  }
   std::printf("%s\n", line.c_str());
 }
 

@@ -1,12 +1,12 @@
 #include "decision/think_thread.h"
 
 #include <chrono>
-#include <system_error>
 #include <thread>
 
 #include "control/stop.h"
 #include "decision/search_driver.h"
 #include "engine_state.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -31,15 +31,6 @@ void timerMain() {
   markTimerEnded();
 }
 
-bool startDetachedThread(void (*body)()) {
-  try {
-    std::thread(body).detach();
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
-}
-
 int runWithTimer() {
   StopControl& s = engine.stop;
   // 1. The stop state itself was reset by the command loop as it started the think, so that a
@@ -47,7 +38,7 @@ int runWithTimer() {
   s.thirdUsed.store(0);
   s.thinkStart.store(clockMs(), std::memory_order_relaxed);
   // 2. Start the timer. Without a timer nothing would end the search: count the budget as spent.
-  if (!startDetachedThread(timerMain)) markTimerEnded();
+  if (!startDetachedThread(timerMain, HELPER_STACK_BYTES)) markTimerEnded();
   // 3. Decide.
   const int result = decideMove();
   // 4. Timer already ended?

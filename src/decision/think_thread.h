@@ -6,8 +6,5 @@
 // is spent, raising `thirdUsed` after a third of it; then sets the stop state to 2.
 void timerMain();
 
-// Starts `body` on a new detached thread; false when the system refuses a thread.
-bool startDetachedThread(void (*body)());
-
 // Starts the timer, runs the move decision, makes sure the timer has ended; returns the point.
 int runWithTimer();

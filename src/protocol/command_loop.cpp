@@ -10,6 +10,7 @@
 #include "decision/think_driver.h"
 #include "decision/think_thread.h"
 #include "engine_state.h"
+#include "platform/thread.h"
 #include "protocol/forbid_report.h"
 #include "protocol/line_scanner.h"
 
@@ -85,7 +86,7 @@ void startThink() {
   resetStopState();
   engine.stop.thinking.store(true);
   // With no thread to be had, think on this one: the move is late but never missing.
-  if (!startDetachedThread(thinkMain)) thinkMain();
+  if (!startDetachedThread(thinkMain, SEARCH_STACK_BYTES)) thinkMain();
 }
 
 bool insideBoard(int x, int y) {

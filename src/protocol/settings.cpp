@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "decision/helper_search.h"
 #include "engine_state.h"
+#include "platform/system.h"
 #include "protocol/default_params.h"
 
 void resetSettings(Settings& settings) {
@@ -105,8 +105,8 @@ bool parseDecimal(const char* text, double& value) {
 
 }  // namespace
 
-bool loadParameterFile(const char* path) {
-  std::FILE* file = std::fopen(path, "r");
+bool loadParameterFile(const std::filesystem::path& path) {
+  std::FILE* file = openForReading(path);
   if (file == nullptr) return false;
   double* params = engine.settings.params;
   int count = 0;  // the count runs on across lines
@@ -150,13 +150,13 @@ bool loadParameterFile(const char* path) {
 }
 
 bool loadParameterFile() {
-  std::error_code error;
-  std::string path = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  if (error || path.empty() || path.size() > MAX_EXECUTABLE_PATH) return false;
-  // The file lies beside the executable: cut after the last path separator.
-  path.erase(path.find_last_of('/') + 1);
-  path += PARAMETER_FILE_NAME;
-  return loadParameterFile(path.c_str());
+  std::filesystem::path::string_type path = executablePath().native();
+  if (path.empty() || path.size() > MAX_EXECUTABLE_PATH) return false;
+  // The file lies beside the executable: cut after the last path separator (npos + 1 is 0).
+  path.erase(path.find_last_of(PATH_SEPARATORS) + 1);
+  std::filesystem::path file(path);
+  file += PARAMETER_FILE_NAME;
+  return loadParameterFile(file);
 }
 
 void loadParameterArguments(int count, const char* const* arguments) {

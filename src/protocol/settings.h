@@ -2,6 +2,7 @@
 // INFO-driven settings and the tunable parameter array `params`.
 
 #include <cstdint>
+#include <filesystem>
 
 inline constexpr int PARAM_COUNT = 375;
 
@@ -57,7 +58,7 @@ inline constexpr int MAX_EXECUTABLE_PATH = 1000;
 
 // Reads the parameter file into `params` and then adds one threat unit to entries 156 and 157.
 // Returns false (and changes nothing) when the file cannot be opened.
-bool loadParameterFile(const char* path);
+bool loadParameterFile(const std::filesystem::path& path);
 // The same with "zbconfig.txt" in the directory of the running executable.
 bool loadParameterFile();
 

@@ -66,6 +66,7 @@ bool releasePipe(const std::string& path) {
 class HeldThink : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!engineIsNative()) GTEST_SKIP() << "the think is held by a named pipe";
     ASSERT_TRUE(brain.started());
     ASSERT_EQ(brain.readLine(), READY_LINE);
     ASSERT_EQ(brain.ask("START 15"), "OK");
@@ -181,6 +182,34 @@ TEST(ParameterSession, AnyParameterFileLetsTheEngineStartAndPlay) {
   }
 }
 
+// The summary line of a node-limited think after 7,7 on 15x15: a fixed search whose evaluation
+// shows the weights in use.
+std::string summaryOfOneThink(const std::string& binary) {
+  EngineProcess brain({}, binary);
+  if (brain.readLine() != READY_LINE) return "no ready line";
+  brain.send("INFO max_node 2000");
+  if (brain.ask("START 15") != "OK") return "START failed";
+  brain.send("TURN 7,7");
+  std::string summary;
+  for (std::optional<std::string> line; (line = brain.readLine()) && !isMove(line);) {
+    if (startsWith(line, "MESSAGE Nodes=")) summary = *line;
+  }
+  const size_t evaluation = summary.find("Evaluation=");
+  return evaluation == std::string::npos ? "no summary line" : summary.substr(evaluation);
+}
+
+TEST(ParameterSession, FileBesideTheEngineIsFoundThroughItsPath) {
+  TempDir plain;
+  TempDir weighted;
+  std::string zeros;
+  for (int i = 0; i < RELOAD_SWITCH; ++i) zeros += "0 ";
+  weighted.write("zbconfig.txt", zeros + "\n");
+  const std::string withoutFile = summaryOfOneThink(plain.copyEngine());
+  const std::string withFile = summaryOfOneThink(weighted.copyEngine());
+  ASSERT_EQ(withoutFile.rfind("Evaluation=", 0), 0u) << withoutFile;
+  EXPECT_NE(withFile, withoutFile);
+}
+
 TEST(ParameterSession, ReloadSwitchRereadsTheFileAtEveryThink) {
   TempDir dir;
   std::string content;
@@ -198,6 +227,7 @@ TEST(ParameterSession, ReloadSwitchRereadsTheFileAtEveryThink) {
   dir.write("zbconfig.txt", "garbage\n");
   EXPECT_TRUE(isMove(brain.ask("TURN 5,5")));
   // With a pipe in its place the next think waits for it before it moves.
+  if (!engineIsNative()) GTEST_SKIP() << "a named pipe as the parameter file";
   std::remove(dir.file("zbconfig.txt").c_str());
   mkfifo(dir.file("zbconfig.txt").c_str(), 0600);
   brain.send("TURN 14,0");

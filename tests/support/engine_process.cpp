@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "engine_pipe.h"
@@ -19,6 +20,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A program named without a directory, looked up on PATH as a shell would (the child is started
+// without one).
+std::string onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (program.find('/') != std::string::npos || path == nullptr) return program;
+  std::istringstream directories(path);
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return program;
+}
+
+// The engine command as words: ZEMBRIK_ENGINE_CMD split at blanks, or this build's engine.
+std::vector<std::string> engineCommand() {
+  const char* command = std::getenv("ZEMBRIK_ENGINE_CMD");
+  std::vector<std::string> words;
+  std::istringstream text(command != nullptr ? command : "");
+  for (std::string word; text >> word;) words.push_back(word);
+  if (words.empty()) words.emplace_back(ZEMBRIK_ENGINE_PATH);
+  words.front() = onPath(words.front());
+  return words;
+}
+
 int msLeft(Clock::time_point deadline) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -26,6 +51,10 @@ int msLeft(Clock::time_point deadline) {
 }
 
 }  // namespace
+
+std::string engineBinary() { return engineCommand().back(); }
+
+bool engineIsNative() { return engineCommand().size() == 1; }
 
 std::optional<std::pair<int, int>> parseMove(const std::optional<std::string>& line) {
   if (!line) return std::nullopt;
@@ -61,13 +90,19 @@ bool isAboutLine(const std::optional<std::string>& line) {
 
 EngineProcess::EngineProcess(const std::vector<std::string>& arguments,
                              const std::string& binary) {
-  std::vector<std::string> argv{binary};
+  std::vector<std::string> argv = engineCommand();
+  argv.back() = binary;
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const arena::PipedChild child = arena::spawnPiped(argv, "", false);
   if (child.pid < 0) return;
   pid_ = child.pid;
   toEngine_ = child.toChild;
   fromEngine_ = child.fromChild;
+  if (!engineIsNative()) {
+    pollfd fd{fromEngine_, POLLIN, 0};
+    while (poll(&fd, 1, LAUNCHER_START_TIMEOUT_MS) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 EngineProcess::~EngineProcess() {
@@ -88,6 +123,7 @@ std::optional<std::string> EngineProcess::readLine(int timeoutMs) {
     if (newline != std::string::npos) {
       std::string line = pending_.substr(0, newline);
       pending_.erase(0, newline + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       return line;
     }
     if (outputClosed_ || fromEngine_ < 0) return std::nullopt;

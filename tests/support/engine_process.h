@@ -2,6 +2,11 @@
 // Runs the real engine binary as a child process, the way a tournament manager does: lines in on
 // its standard input, reply lines out of its standard output. Every wait has a timeout and the
 // child is killed when the helper goes away, so a broken engine fails a test instead of hanging it.
+//
+// The engine is the one of this build unless ZEMBRIK_ENGINE_CMD names another as a command, its
+// last word the engine file and any words before it a launcher: with
+// ZEMBRIK_ENGINE_CMD="wine build-windows/pbrain-zembrik.exe" the same tests drive the Windows
+// engine under Wine.
 
 #include <sys/types.h>
 
@@ -9,6 +14,12 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The engine file of the engine command.
+std::string engineBinary();
+// True when the engine runs as a Linux program of its own, false when through a launcher such as
+// Wine (which, for one, cannot open a named pipe as a file).
+bool engineIsNative();
 
 // A move reply "x,y" as its two numbers; nothing for any other line.
 std::optional<std::pair<int, int>> parseMove(const std::optional<std::string>& line);
@@ -19,12 +30,15 @@ bool isAboutLine(const std::optional<std::string>& line);
 
 // Generous limit for one reply; a healthy engine answers within milliseconds.
 inline constexpr int REPLY_TIMEOUT_MS = 5000;
+// A launcher such as Wine may take seconds to bring the engine up on a busy machine.
+inline constexpr int LAUNCHER_START_TIMEOUT_MS = 60000;
 
 class EngineProcess {
  public:
-  // Starts `binary` with `arguments`; the binary defaults to the engine of this build.
+  // Starts `binary` (through the launcher of the engine command) with `arguments`; through a
+  // launcher, waits until the engine has written its first output.
   explicit EngineProcess(const std::vector<std::string>& arguments = {},
-                         const std::string& binary = ZEMBRIK_ENGINE_PATH);
+                         const std::string& binary = engineBinary());
   ~EngineProcess();
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;
@@ -36,7 +50,8 @@ class EngineProcess {
   // Writes one line with a newline.
   bool send(const std::string& line) { return sendRaw(line + "\n"); }
 
-  // Next output line without its newline; nothing when none arrived in time or at end of output.
+  // Next output line without its newline (LF or CR LF); nothing when none arrived in time or at
+  // end of output.
   std::optional<std::string> readLine(int timeoutMs = REPLY_TIMEOUT_MS);
   // Next line that is not a "MESSAGE" line.
   std::optional<std::string> readReply(int timeoutMs = REPLY_TIMEOUT_MS);
@@ -78,7 +93,7 @@ class TempDir {
   // Writes a text file in the directory and returns its path.
   std::string write(const std::string& name, const std::string& content) const;
   // Copies the engine binary into the directory (so that it finds a parameter file there).
-  std::string copyEngine(const std::string& binary = ZEMBRIK_ENGINE_PATH) const;
+  std::string copyEngine(const std::string& binary = engineBinary()) const;
 
  private:
   std::string path_;
