@@ -106,7 +106,7 @@ void makeMove(int m, int x) {
   const int n = b.windowSize;
   s.searchPly += 1;
   s.maxReachedDepth = std::max(s.maxReachedDepth, s.searchPly);
-  ctx().search.positionHash ^= zobristKey(m, x);
+  s.positionHash ^= zobristKey(m, x);
   b.board[boardIndex(x % n, x / n)] = m;
   b.stoneCount += 1;
 }
@@ -117,7 +117,7 @@ void unmakeMove(int m, int x) {
   b.stoneCount -= 1;
   b.board[boardIndex(x % n, x / n)] = 0;
   s.searchPly -= 1;
-  ctx().search.positionHash ^= zobristKey(m, x);
+  s.positionHash ^= zobristKey(m, x);
 }
 
 }  // namespace
