@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "control/stop.h"
 #include "engine_state.h"
 #include "platform/thread.h"
 #include "protocol/random.h"
@@ -26,13 +27,36 @@ std::atomic<bool> commitRunning{false};
 std::atomic<bool> commitStop{false};
 // The block is committed as a whole (set by the commit thread when it reaches the end).
 std::atomic<bool> commitDone{false};
+// How far from the block's start the commit has come, in bytes.
+std::atomic<std::size_t> committedBytes{0};
+// No search has chosen its part of the table since the block was made.
+bool freshTable = true;
+
+// While the commit runs, a search that the clock ends keeps to the committed start of the table,
+// at most this much of it: a first touch can cost milliseconds (a large page the system must
+// first assemble), and the commit thread pays for those at the lowest priority instead. The
+// bound keeps the widening to the whole table cheap, once the commit is done.
+inline constexpr std::size_t COMMITTED_PART_MAX_BYTES = std::size_t{32} << 20;
+inline constexpr int64_t COMMIT_PAUSE_MS = 1000;
 // Set once the engine asked for its table to be committed ahead: a resized table is, too.
 bool commitWanted = false;
+
+// A search in its first second has the processors and the memory bus to itself: the commit
+// goes on past the part a search may use only outside that time. (Zeroing pages evicts the
+// search's tables from the shared cache; a short search cannot afford it.)
+bool searchWantsMachine() {
+  const StopControl& stop = engine.stop;
+  return stop.thinking.load(std::memory_order_relaxed) &&
+         clockMs() - stop.thinkStart.load(std::memory_order_relaxed) < COMMIT_PAUSE_MS;
+}
 
 void commitInSteps(LargeBlock block) {
   yieldProcessorToOthers();
   for (std::size_t offset = 0; offset < block.size && !commitStop.load(); offset += COMMIT_STEP) {
+    while (offset >= COMMITTED_PART_MAX_BYTES && searchWantsMachine() && !commitStop.load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!commitLargeBlock(block, offset, COMMIT_STEP)) break;
+    committedBytes.store(offset + COMMIT_STEP, std::memory_order_release);
   }
   if (!commitStop.load()) commitDone.store(true);
   commitRunning.store(false);
@@ -64,6 +88,34 @@ std::size_t powerOfTwoBelow(std::size_t bytes) {
   return p;
 }
 
+// Moves every entry of buckets 0..oldMask to its bucket under the wider `newMask`: the same one,
+// or one beyond the old part, which nobody has written since the last clear. Searches on other
+// threads may store meanwhile; a slot read half old and half new moves as a torn pair, which
+// fails the key check wherever it lands, and an entry lost that way only costs a re-search.
+void spreadEntries(TransTable& t, uint64_t oldMask, uint64_t newMask) {
+  constexpr uint64_t CHUNK_BUCKETS = uint64_t{1} << TT_CHUNK_BITS;
+  for (uint64_t first = 0; first <= oldMask; first += CHUNK_BUCKETS) {
+    if (std::atomic_ref<uint8_t>(t.dirtyChunk[first >> TT_CHUNK_BITS]).load(std::memory_order_relaxed) == 0)
+      continue;
+    const uint64_t end = std::min(first + CHUNK_BUCKETS, oldMask + 1);
+    for (uint64_t b = first; b < end; ++b)
+      for (int i = 0; i < 2; ++i) {
+        TTSlot& from = t.buckets[b].slot[i];
+        const uint64_t data = std::atomic_ref<uint64_t>(from.data).load(std::memory_order_relaxed);
+        const uint64_t check = std::atomic_ref<uint64_t>(from.check).load(std::memory_order_relaxed);
+        if (dataBound(data) == BOUND_EMPTY) continue;
+        const uint64_t dest = (check ^ data) & newMask;
+        if (dest == b) continue;
+        TTSlot& to = t.buckets[dest].slot[i];
+        std::atomic_ref<uint64_t>(to.data).store(data, std::memory_order_relaxed);
+        std::atomic_ref<uint64_t>(to.check).store(check, std::memory_order_relaxed);
+        std::atomic_ref<uint8_t>(t.dirtyChunk[dest >> TT_CHUNK_BITS]).store(1, std::memory_order_relaxed);
+        std::atomic_ref<uint64_t>(from.data).store(0, std::memory_order_relaxed);
+        std::atomic_ref<uint64_t>(from.check).store(0, std::memory_order_relaxed);
+      }
+  }
+}
+
 }  // namespace
 
 std::size_t tableBytesFor(int64_t maxMemory, int threads) {
@@ -82,6 +134,8 @@ void resizeTransTable(std::size_t bytes) {
   freeLargeBlock(t.memory);
   t.buckets = nullptr;
   commitDone.store(false);
+  committedBytes.store(0);
+  freshTable = true;
   // 1. The size asked for, or the largest smaller one the system grants.
   for (std::size_t size = bytes; size >= TT_MIN_BYTES && t.buckets == nullptr; size /= 2) {
     t.memory = allocateLargeBlock(size);
@@ -104,6 +158,35 @@ void resizeTransTable(std::size_t bytes) {
 void commitTransTableAhead() {
   commitWanted = true;
   startCommit();
+}
+
+void useCommittedTable(bool wholeTable) {
+  const TransTable& t = engine.table;
+  const uint64_t full = fullBucketMask(t);
+  // The whole table, or while the commit runs the start of it that the commit has reached.
+  if (wholeTable || !commitRunning.load() || commitDone.load()) return setTablePart(full);
+  // Two steps on the way, each a single spreading of entries: the first large page, then the
+  // whole committed part once the commit has reached its end.
+  const std::size_t part =
+      committedBytes.load(std::memory_order_acquire) >= COMMITTED_PART_MAX_BYTES ? COMMITTED_PART_MAX_BYTES
+                                                                                : COMMIT_STEP;
+  setTablePart(std::min<uint64_t>(part / sizeof(TTBucket) - 1, full));
+}
+
+void setTablePart(uint64_t mask) {
+  TransTable& t = engine.table;
+  mask = std::min(mask, fullBucketMask(t));
+  // 1. A table no search has used holds nothing: it may start at any part.
+  if (freshTable) {
+    freshTable = false;
+    t.bucketMask.store(mask, std::memory_order_relaxed);
+    return;
+  }
+  // 2. Otherwise the part only grows, and its entries go with it.
+  const uint64_t now = t.bucketMask.load(std::memory_order_relaxed);
+  if (mask <= now) return;
+  spreadEntries(t, now, mask);
+  t.bucketMask.store(mask, std::memory_order_relaxed);
 }
 
 uint64_t zobristKey(int colour, int j) { return engine.table.zobristKeys[colourIndex(colour)][j]; }

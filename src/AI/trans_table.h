@@ -9,7 +9,8 @@
 // another), so a torn slot is never taken for an entry.
 // Bucket: 32 bytes, slot 0 then slot 1; bucket of a position = hash & bucketMask, which is
 // 0x7FFFFF (the low 23 bits) for the full 256 MiB table. A memory limit from the manager can make
-// the table a smaller power of two.
+// the table a smaller power of two, and the first searches of a process may use a smaller part
+// of it while its memory is committed (useCommittedTable).
 
 #include <atomic>
 #include <cstddef>
@@ -114,6 +115,18 @@ void resizeTransTable(std::size_t bytes);
 // pay for first touches; the table may be used meanwhile. Does nothing if it is already committed
 // or being committed.
 void commitTransTableAhead();
+
+// Chooses the part of the table the searches use (at the start of a search and between its
+// iterations, on the main search's thread): the whole table with `wholeTable` (a node-limited
+// search, which must not depend on the pace of the commit) or once the commit is done, and until
+// then the start of the table the commit has reached, so that a search never waits on a page
+// fault. The part grows with the commit and never shrinks while it holds entries.
+void useCommittedTable(bool wholeTable);
+
+// Makes buckets 0..mask (a power of two less one, at most the whole table) the part in use. A
+// table that no search has used since it was made may start at any part; after that the part
+// only grows, each entry moving to its bucket under the wider mask.
+void setTablePart(uint64_t mask);
 
 // The bucket of a position hash.
 inline TTBucket& tableBucket(TransTable& table, uint64_t hash) {

@@ -173,8 +173,10 @@ int searchMove() {
   s.branchNumerator = 1;
   s.branchDenominator = 1;
   s.branchBase = ROOT_BRANCH_BASE;
-  // 4. Hash from scratch.
+  // 4. Hash from scratch; the part of the table this search may use.
   ctx().search.positionHash = computePositionHash();
+  const bool nodeLimited = engine.settings.maxNode != 0;
+  useCommittedTable(nodeLimited);
   // 5. Nothing on the window.
   if (b.stoneCount <= 0) return quickMove();
   // 6. Own win by fours (never opened on a forbidden point). The forbidden points of the side
@@ -245,6 +247,7 @@ int searchMove() {
     }
     s.iterationCount += 1;
     if (s.iterationCount > MAX_ITERATION) break;
+    useCommittedTable(nodeLimited);
   }
   // 14. The helpers end; lower the abort flag.
   stopHelpers();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "AI/trans_table.h"
 #include "engine_state.h"
@@ -156,6 +157,49 @@ TEST(TableSize, ASmallerTableStartsEmptyAndKeepsWorkingUntilTheLimitGoesAway) {
   applyInfo("max_memory", 0);
   EXPECT_EQ(engine.table.bucketMask, TT_BUCKET_MASK);
   EXPECT_EQ(probeTable(), nullptr);  // a new size starts empty
+}
+
+TEST(TableSize, APartThatGrowsKeepsEveryEntryFoundInIt) {
+  engine.game.recordLength = 0;
+  applyInfo("max_memory", 120000000);  // a new 64 MiB table, unused
+  const uint64_t full = engine.table.bucketMask;
+  const uint64_t part = (std::size_t{1} << 20) / sizeof(TTBucket) - 1;  // its first MiB
+  setTablePart(part);
+  EXPECT_EQ(engine.table.bucketMask, part);
+  // Hashes that differ only above the part's bits crowd into its buckets.
+  std::vector<uint64_t> hashes;
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 3000; ++i) {
+    h ^= h << 13, h ^= h >> 7, h ^= h << 17;
+    hashes.push_back(i % 3 == 0 ? (h & ~part) | 5 : h);
+    ctx().search.positionHash = hashes.back();
+    storeTable(i % 200, i % 225, BOUND_LOWER, 4.0, 0);
+  }
+  std::vector<TTEntry> found;
+  for (uint64_t hash : hashes) {
+    ctx().search.positionHash = hash;
+    if (const TTEntry* e = probeTable()) found.push_back(*e);
+  }
+  ASSERT_GT(found.size(), hashes.size() / 2);
+
+  setTablePart(part / 4);  // a part in use never shrinks
+  EXPECT_EQ(engine.table.bucketMask, part);
+  setTablePart(full);
+  EXPECT_EQ(engine.table.bucketMask, full);
+  for (const TTEntry& before : found) {
+    ctx().search.positionHash = before.key;
+    const TTEntry* e = probeTable();
+    ASSERT_NE(e, nullptr) << before.key;
+    EXPECT_EQ(e->score, before.score);
+    EXPECT_EQ(e->move, before.move);
+    EXPECT_EQ(&tableBucket(engine.table, before.key), &engine.table.buckets[before.key & full]);
+  }
+  clearTransTable();  // the moved entries are marked for the clear
+  for (const TTEntry& before : found) {
+    ctx().search.positionHash = before.key;
+    EXPECT_EQ(probeTable(), nullptr);
+  }
+  applyInfo("max_memory", 0);
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ class Engine:
             m = SUMMARY.match(line)
             if m:
                 nodes, completed = int(m.group(1)), int(m.group(3))
+                self.think_ms = int(m.group(2))
             elif not line.startswith("MESSAGE"):
                 # The last progress line may be of an iteration the clock cut short.
                 return {d: t for d, t in times.items() if d <= completed}, completed, nodes
