@@ -230,6 +230,13 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   // The first burst goes now, so that its buckets load while the settings below are worked out.
   int selected = 0;
   selectAhead(frame, m, selected, std::min(k, FIRST_BURST));
+  // A helper's root starts further down the list and wraps around, so that while the main
+  // search works on its first move the helper fills the table with the others'.
+  int shift = 0;
+  if (isRoot && s.rootShift > 0 && k > 1) {
+    selectAhead(frame, m, selected, k);
+    shift = s.rootShift % k;
+  }
 
   // 8. Child settings.
   const int childLimit =
@@ -255,7 +262,8 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   //    child's table bucket loads while the moves before it are searched.
   for (int i = 0; i < k; ++i) {
     if (selected <= i + 1) selectAhead(frame, m, selected, std::min(k, i + 1 + LATER_BURST));
-    const int x = frame.listMove[i];
+    const int at = i + shift;
+    const int x = frame.listMove[at < k ? at : at - k];
     makeMove(m, x);
 
     // 9.3 Rank carry: a further whole ply for late moves.

@@ -34,6 +34,7 @@ struct SearchState {
   // not yet added to the shared count (StopControl::helperNodes).
   int64_t nodeCount;
   bool helper;            // a helper thread's search: it never prints and counts in batches
+  int rootShift;          // list position of the root's first move: 0 but in some helpers
   TTEntry probedEntry;    // the copy the last table probe handed out
   int searchPly;
   int maxReachedDepth;
@@ -53,6 +54,8 @@ struct SearchState {
   // itself rates every listed move alike.
   SearchResult rootAllowedBest;
   int iterationCount;
+  // Depth of the last iteration this thread completed (a helper's; 0 before the first).
+  int completedDepth;
   NBestEntry nbestList[MAX_NBEST];
   // Point index + 1 of the move a child is searched for when the pattern tables differ from the
   // child's board at that move alone, else 0: set by the parent just before the call, taken and

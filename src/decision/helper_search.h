@@ -3,6 +3,8 @@
 // its own, sharing only the table and the stop machinery with it. They never print; their work
 // reaches the main search through the table.
 
+#include "AI/search_state.h"
+
 // Most search threads of a think, the main one included.
 inline constexpr int MAX_SEARCH_THREADS = 64;
 
@@ -10,6 +12,11 @@ inline constexpr int MAX_SEARCH_THREADS = 64;
 // as it stands at the root: stones, hash, pattern tables, root filter and forbidden points.
 // Fewer start when the system refuses threads.
 void startHelpers(int count);
+
+// After stopHelpers and before the next think: the result of the deepest iteration a helper
+// completed (the best score among helpers that reached the same depth), and that depth in
+// `depth` (0 and {0, -1} when none completed one).
+SearchResult deepestHelperResult(int& depth);
 
 // Makes every helper thread end its search, waits for them, and adds their last nodes to the
 // shared count. Leaves the abort flag raised; the caller lowers it.
