@@ -368,8 +368,10 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
     }
   }
 
-  // 10. Exit: decided scores hold at any later depth.
-  if (stopStateRunning(stop)) {
+  // 10. Exit: decided scores hold at any later depth. A helper leaves the root's entry to the
+  //     main search: its root order is shifted, so its rating of the root is the worse one, and
+  //     the main search would end an iteration on it or try its move first.
+  if (stopStateRunning(stop) && !(isRoot && s.helper)) {
     const bool decided = (best >= DECIDED_SCORE && best > alphaIn) ||
                          (best <= -DECIDED_SCORE && best < betaIn);
     if (decided)

@@ -54,8 +54,6 @@ struct SearchState {
   // itself rates every listed move alike.
   SearchResult rootAllowedBest;
   int iterationCount;
-  // Depth of the last iteration this thread completed (a helper's; 0 before the first).
-  int completedDepth;
   NBestEntry nbestList[MAX_NBEST];
   // Point index + 1 of the move a child is searched for when the pattern tables differ from the
   // child's board at that move alone, else 0: set by the parent just before the call, taken and

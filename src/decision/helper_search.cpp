@@ -21,8 +21,6 @@ inline constexpr int ROOT_SHIFT_BASE = 1;
 // VCF memo) is taken once.
 std::vector<std::unique_ptr<SearchContext>> helperContexts;
 std::vector<StackThread> helperThreads;
-// Helper threads the last think started: their contexts hold its results until the next one.
-size_t startedHelpers = 0;
 
 // Helper i's deepening: odd helpers start one iteration deeper than even ones, and every helper
 // skips an iteration now and then at its own rhythm, so that the threads spread over depths
@@ -39,8 +37,6 @@ void helperMain(int i) {
     s.iterationCount = k;
     alphaBeta(result, HELPER_ROOT_MAX_MOVES, static_cast<double>(k + 1), -WIN_SCORE, WIN_SCORE, 1, 0);
     if (stop.searchAborted.load(std::memory_order_relaxed)) break;
-    s.rootBest = result;
-    s.completedDepth = k + 1;
     if (result.score >= DECIDED_SCORE || result.score <= -DECIDED_SCORE) break;
   }
   engine.stop.helperNodes.fetch_add(s.nodeCount, std::memory_order_relaxed);
@@ -58,7 +54,6 @@ void startHelpers(int count) {
     h = ctx();
     h.search.helper = true;
     h.search.nodeCount = 0;
-    h.search.completedDepth = 0;
     h.search.rootShift = ROOT_SHIFT_BASE + i / 2;
   }
   // 2. Threads.
@@ -67,20 +62,6 @@ void startHelpers(int count) {
     if (!thread.started()) break;  // the search goes on with the threads it has
     helperThreads.push_back(std::move(thread));
   }
-  startedHelpers = helperThreads.size();
-}
-
-SearchResult deepestHelperResult(int& depth) {
-  SearchResult best{0, -1};
-  depth = 0;
-  for (size_t i = 0; i < startedHelpers; ++i) {
-    const SearchState& s = helperContexts[i]->search;
-    if (s.completedDepth > depth || (s.completedDepth == depth && depth > 0 && s.rootBest.score > best.score)) {
-      depth = s.completedDepth;
-      best = s.rootBest;
-    }
-  }
-  return best;
 }
 
 void stopHelpers() {

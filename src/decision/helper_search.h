@@ -13,11 +13,6 @@ inline constexpr int MAX_SEARCH_THREADS = 64;
 // Fewer start when the system refuses threads.
 void startHelpers(int count);
 
-// After stopHelpers and before the next think: the result of the deepest iteration a helper
-// completed (the best score among helpers that reached the same depth), and that depth in
-// `depth` (0 and {0, -1} when none completed one).
-SearchResult deepestHelperResult(int& depth);
-
 // Makes every helper thread end its search, waits for them, and adds their last nodes to the
 // shared count. Leaves the abort flag raised; the caller lowers it.
 void stopHelpers();

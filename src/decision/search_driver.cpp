@@ -211,7 +211,6 @@ int searchMove() {
   s.iterationCount = 0;
   int lastDepth = 0;
   int deepest = 0;
-  int completed = 0;  // depth of the main search's last completed iteration
   // 13. Helper threads on the same root, then the deepening.
   const int helpers = std::min(engine.settings.threadNum, MAX_SEARCH_THREADS) - 1;
   if (helpers > 0) startHelpers(helpers);
@@ -237,7 +236,6 @@ int searchMove() {
     if (stop.searchAborted) break;
     deepest = std::max(deepest, s.maxReachedDepth);
     lastDepth = std::max(lastDepth, k);
-    completed = k + 1;
     if (nbest <= 0 && result.score >= DECIDED_SCORE) {
       s.iterationCount += 1;
       break;
@@ -252,19 +250,11 @@ int searchMove() {
     if (s.iterationCount > MAX_ITERATION) break;
     useCommittedTable(nodeLimited);
   }
-  // 14. The helpers end; lower the abort flag. A helper that completed a deeper iteration than
-  //     the main search lends its result, unless the main search found its win or a list of
-  //     best moves is wanted (the list is the main search's).
+  // 14. The helpers end; lower the abort flag. The move is the main search's: a helper's root
+  //     starts at another move, so its reductions fall on the best moves and its completed
+  //     iterations rate the root worse than the main search's own.
   stopHelpers();
   stop.searchAborted = false;
-  if (helpers > 0 && nbest <= 0 && s.rootBest.score < DECIDED_SCORE) {
-    int helperDepth = 0;
-    const SearchResult lent = deepestHelperResult(helperDepth);
-    if (helperDepth > completed && lent.move != -1 && rootMoveAllowed(lent.move)) {
-      s.rootBest = lent;
-      lastDepth = helperDepth - 1;
-    }
-  }
   // 15. N-best reply.
   if (nbest > 0) printNBest(n);
   // 16. Summary line.
