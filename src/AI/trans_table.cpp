@@ -32,18 +32,18 @@ std::atomic<std::size_t> committedBytes{0};
 // No search has chosen its part of the table since the block was made.
 bool freshTable = true;
 
-// While the commit runs, a search that the clock ends keeps to the committed start of the table,
-// at most this much of it: a first touch can cost milliseconds (a large page the system must
-// first assemble), and the commit thread pays for those at the lowest priority instead. The
-// bound keeps the widening to the whole table cheap, once the commit is done.
-inline constexpr std::size_t COMMITTED_PART_MAX_BYTES = std::size_t{32} << 20;
+// While the commit runs, a search that the clock ends keeps to the table's first large page,
+// which the caller commits before the search starts: any other first touch can cost
+// milliseconds (a large page the system must first assemble, perhaps by moving other pages, and
+// every processor running the engine is told to forget its translations of those). The commit
+// thread pays for the rest, but not while a search is in its first second: a short search loses
+// more to the zeroing and the moving of pages on the other processor (the caches and the memory
+// bus are shared) than it gains from a table wider than one large page.
 inline constexpr int64_t COMMIT_PAUSE_MS = 1000;
+inline constexpr std::size_t FIRST_PART_BYTES = std::size_t{8} << 20;
 // Set once the engine asked for its table to be committed ahead: a resized table is, too.
 bool commitWanted = false;
 
-// A search in its first second has the processors and the memory bus to itself: the commit
-// goes on past the part a search may use only outside that time. (Zeroing pages evicts the
-// search's tables from the shared cache; a short search cannot afford it.)
 bool searchWantsMachine() {
   const StopControl& stop = engine.stop;
   return stop.thinking.load(std::memory_order_relaxed) &&
@@ -52,8 +52,9 @@ bool searchWantsMachine() {
 
 void commitInSteps(LargeBlock block) {
   yieldProcessorToOthers();
-  for (std::size_t offset = 0; offset < block.size && !commitStop.load(); offset += COMMIT_STEP) {
-    while (offset >= COMMITTED_PART_MAX_BYTES && searchWantsMachine() && !commitStop.load())
+  for (std::size_t offset = committedBytes.load(); offset < block.size && !commitStop.load();
+       offset += COMMIT_STEP) {
+    while (searchWantsMachine() && !commitStop.load())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!commitLargeBlock(block, offset, COMMIT_STEP)) break;
     committedBytes.store(offset + COMMIT_STEP, std::memory_order_release);
@@ -67,6 +68,11 @@ void startCommit() {
   if (t.memory.base == nullptr || commitDone.load() || commitRunning.load()) return;
   commitRunning.store(true);
   const LargeBlock block = t.memory;
+  // The first step, the part a search starts on, is committed here at the caller's priority: a
+  // search that touched it while the thread of the lowest priority was still faulting it in would
+  // wait for that thread, for as long as a loaded machine leaves it without a processor.
+  if (committedBytes.load() == 0 && commitLargeBlock(block, 0, FIRST_PART_BYTES))
+    committedBytes.store(std::min(FIRST_PART_BYTES, block.size), std::memory_order_release);
   if (!startDetachedThread([block] { commitInSteps(block); }, HELPER_STACK_BYTES)) {
     // No thread: the pages are committed as the search first touches them.
     commitRunning.store(false);
@@ -163,14 +169,9 @@ void commitTransTableAhead() {
 void useCommittedTable(bool wholeTable) {
   const TransTable& t = engine.table;
   const uint64_t full = fullBucketMask(t);
-  // The whole table, or while the commit runs the start of it that the commit has reached.
+  // The whole table, or while the commit runs its first large page.
   if (wholeTable || !commitRunning.load() || commitDone.load()) return setTablePart(full);
-  // Two steps on the way, each a single spreading of entries: the first large page, then the
-  // whole committed part once the commit has reached its end.
-  const std::size_t part =
-      committedBytes.load(std::memory_order_acquire) >= COMMITTED_PART_MAX_BYTES ? COMMITTED_PART_MAX_BYTES
-                                                                                : COMMIT_STEP;
-  setTablePart(std::min<uint64_t>(part / sizeof(TTBucket) - 1, full));
+  setTablePart(std::min<uint64_t>(FIRST_PART_BYTES / sizeof(TTBucket) - 1, full));
 }
 
 void setTablePart(uint64_t mask) {
