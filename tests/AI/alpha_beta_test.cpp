@@ -88,6 +88,7 @@ class AlphaBetaTest : public ::testing::Test {
     engine.settings.maxNode = 0;
     engine.stop.stopState = 0;
     engine.stop.searchAborted = false;
+    engine.stop.helperNodes.store(0);  // a helper's search adds its nodes there
     engine.game.nbestCount = 0;
     ctx().search.searchPly = 0;
     clearTransTable();
@@ -762,6 +763,26 @@ TEST_F(AlphaBetaTest, NodeLimitStopsOnceAndTheSearchUnwinds) {
   EXPECT_EQ(ctx().search.nodeCount, total);
   EXPECT_EQ(again.score, full.score);
   EXPECT_EQ(again.move, full.move);
+}
+
+// A helper thread searches the root in a shifted order and leaves the root's entry to the main
+// search; everything below the root it stores as the main search does.
+TEST_F(AlphaBetaTest, AHelperLeavesTheRootEntryToTheMainSearch) {
+  prepare(middleGameRows());
+  SearchState& s = ctx().search;
+  s.helper = true;
+  s.rootShift = 1;
+  const SearchResult helper = search(3.0);
+  s.helper = false;
+  s.rootShift = 0;
+  EXPECT_NE(helper.move, -1);
+  EXPECT_EQ(probeTable(), nullptr);
+  EXPECT_NE(entryAfter({{mover(), helper.move}}), nullptr);
+
+  const SearchResult main = search(3.0);
+  const TTEntry* e = probeTable();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->move, main.move);
 }
 
 TEST_F(AlphaBetaTest, AbortKeepsWhatTheRootHasFound) {

@@ -2,8 +2,8 @@
 """The first search of a fresh process against a later search of the same position.
 
 Each run starts the engine (or --parallel engines at once), plays one timed think on a
-middle-game position, then START again (a new game: empty table, memory already in use) and the
-same think in the same process. From the progress lines it reads when each iteration of both
+middle-game position, waits --settle ms (the opponent's think), then START again (a new game:
+empty table, memory already in use) and the same think in the same process. From the progress lines it reads when each iteration of both
 searches completed, and judges the first search of every run:
 
   late   it completed the deepest iteration of the later search more than 25% later than the
@@ -17,7 +17,7 @@ and board size, also with two engines starting at once and with other work loadi
 fails on this machine without any first search.
 
     tools/bench/first_move.py [--engine build/pbrain-zembrik] [--runs 20] [--budgets 200,500,1000]
-                              [--sizes 15,20] [--parallel 1] [--load 0]
+                              [--sizes 15,20] [--parallel 1] [--load 0] [--settle 1000]
 """
 import argparse
 import multiprocessing
@@ -99,13 +99,16 @@ def judge(first, later, budget):
     return late, fdepth < half
 
 
-def one_run(command, size, budget, info, control, out, index):
+def one_run(command, size, budget, info, control, settle_ms, out, index):
     try:
         e = Engine(command)
         start_ms = e.start(size)
         for line in info + [f"timeout_turn {budget}"]:
             e.send(f"INFO {line}")
         first = e.think(POSITIONS[size])
+        # A game's later moves come after the opponent's think: by then the engine has had time
+        # to finish what it does in the background (the table's commit).
+        time.sleep(settle_ms / 1000)
         e.start(size)
         later = e.think(POSITIONS[size])
         if control:
@@ -137,6 +140,8 @@ def main():
     ap.add_argument("--control", action="store_true",
                     help="judge the second search against a third instead: the criterion's noise "
                          "floor on this machine")
+    ap.add_argument("--settle", type=int, default=1000,
+                    help="ms between the first think and the later one, as the opponent's think")
     ap.add_argument("-v", "--verbose", action="store_true", help="a line per first search")
     args = ap.parse_args()
     command = args.engine.split()
@@ -152,7 +157,8 @@ def main():
                 ratios = []
                 for _ in range(args.runs):
                     out = [None] * args.parallel
-                    threads = [threading.Thread(target=one_run, args=(command, size, budget, args.info, args.control, out, i))
+                    run_args = (command, size, budget, args.info, args.control, args.settle, out)
+                    threads = [threading.Thread(target=one_run, args=run_args + (i,))
                                for i in range(args.parallel)]
                     for t in threads:
                         t.start()
