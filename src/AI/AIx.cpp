@@ -262,16 +262,26 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   //    child's table bucket loads while the moves before it are searched.
   for (int i = 0; i < k; ++i) {
     if (selected <= i + 1) selectAhead(frame, m, selected, std::min(k, i + 1 + LATER_BURST));
-    const int at = i + shift;
-    const int x = frame.listMove[at < k ? at : at - k];
+    const int rank = i + shift < k ? i + shift : i + shift - k;  // the move's place in the list
+    const int x = frame.listMove[rank];
     makeMove(m, x);
 
     // 9.3 Rank carry: a further whole ply for late moves.
-    carry += i;
     int extra = 0;
-    if (carry >= RANK_CARRY_STEP) {
-      extra = carry / RANK_CARRY_STEP;
-      carry %= RANK_CARRY_STEP;
+    if (shift == 0) {
+      carry += i;
+      if (carry >= RANK_CARRY_STEP) {
+        extra = carry / RANK_CARRY_STEP;
+        carry %= RANK_CARRY_STEP;
+      }
+    } else {
+      // A helper's shifted root charges each move for its place in the list, as the main search
+      // does: the carry it would have after the moves up to it. So the helper's subtrees are
+      // searched, and stored, as the main search would search them.
+      const int before = rankSum + rank * (rank - 1) / 2;
+      const int after = before + rank;
+      extra = after / RANK_CARRY_STEP - before / RANK_CARRY_STEP;
+      carry = after % RANK_CARRY_STEP;
     }
     double reduction = baseReduction + extra;
 
