@@ -166,6 +166,8 @@ void commitTransTableAhead() {
   startCommit();
 }
 
+void endTableCommit() { stopCommit(); }
+
 void useCommittedTable(bool wholeTable) {
   const TransTable& t = engine.table;
   const uint64_t full = fullBucketMask(t);

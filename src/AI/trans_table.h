@@ -116,6 +116,10 @@ void resizeTransTable(std::size_t bytes);
 // or being committed.
 void commitTransTableAhead();
 
+// Ends the background commit and waits for its thread (at most one large page's work): the
+// engine exits with no thread of its own in the middle of a first touch.
+void endTableCommit();
+
 // Chooses the part of the table the searches use (at the start of a search and between its
 // iterations, on the main search's thread): the whole table with `wholeTable` (a node-limited
 // search, which must not depend on the pace of the commit) or once the commit is done, and until

@@ -309,5 +309,6 @@ int commandLoop(std::FILE* input) {
     if (runCommand(input, line) == Flow::Quit) break;
   }
   waitForMove();
+  endTableCommit();
   return 0;
 }
