@@ -32,13 +32,13 @@ std::atomic<std::size_t> committedBytes{0};
 // No search has chosen its part of the table since the block was made.
 bool freshTable = true;
 
-// While the commit runs, a search that the clock ends keeps to the table's first large page,
-// which the caller commits before the search starts: any other first touch can cost
+// While the commit runs, a search that the clock ends keeps to the table's first 8 MiB, which
+// the caller commits before the search starts: any other first touch can cost
 // milliseconds (a large page the system must first assemble, perhaps by moving other pages, and
 // every processor running the engine is told to forget its translations of those). The commit
 // thread pays for the rest, but not while a search is in its first second: a short search loses
 // more to the zeroing and the moving of pages on the other processor (the caches and the memory
-// bus are shared) than it gains from a table wider than one large page.
+// bus are shared) than it gains from a wider table.
 inline constexpr int64_t COMMIT_PAUSE_MS = 1000;
 inline constexpr std::size_t FIRST_PART_BYTES = std::size_t{8} << 20;
 // Set once the engine asked for its table to be committed ahead: a resized table is, too.
@@ -68,7 +68,7 @@ void startCommit() {
   if (t.memory.base == nullptr || commitDone.load() || commitRunning.load()) return;
   commitRunning.store(true);
   const LargeBlock block = t.memory;
-  // The first step, the part a search starts on, is committed here at the caller's priority: a
+  // The first part, the one a search starts on, is committed here at the caller's priority: a
   // search that touched it while the thread of the lowest priority was still faulting it in would
   // wait for that thread, for as long as a loaded machine leaves it without a processor.
   if (committedBytes.load() == 0 && commitLargeBlock(block, 0, FIRST_PART_BYTES))
@@ -171,7 +171,7 @@ void endTableCommit() { stopCommit(); }
 void useCommittedTable(bool wholeTable) {
   const TransTable& t = engine.table;
   const uint64_t full = fullBucketMask(t);
-  // The whole table, or while the commit runs its first large page.
+  // The whole table, or while the commit runs its first part.
   if (wholeTable || !commitRunning.load() || commitDone.load()) return setTablePart(full);
   setTablePart(std::min<uint64_t>(FIRST_PART_BYTES / sizeof(TTBucket) - 1, full));
 }

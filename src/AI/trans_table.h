@@ -123,8 +123,8 @@ void endTableCommit();
 // Chooses the part of the table the searches use (at the start of a search and between its
 // iterations, on the main search's thread): the whole table with `wholeTable` (a node-limited
 // search, which must not depend on the pace of the commit) or once the commit is done, and until
-// then the start of the table the commit has reached, so that a search never waits on a page
-// fault. The part grows with the commit and never shrinks while it holds entries.
+// then the first 8 MiB, which the move request commits itself, so that a search never waits on a
+// page fault. The part grows once, to the whole table, and never shrinks while it holds entries.
 void useCommittedTable(bool wholeTable);
 
 // Makes buckets 0..mask (a power of two less one, at most the whole table) the part in use. A
