@@ -3,8 +3,9 @@
 
 Each run starts the engine (or --parallel engines at once), plays one timed think on a
 middle-game position, waits --settle ms (the opponent's think), then START again (a new game:
-empty table, memory already in use) and the same think in the same process. From the progress lines it reads when each iteration of both
-searches completed, and judges the first search of every run:
+empty table, memory already in use) and the same think in the same process, and after another
+wait a third one. From the progress lines it reads when each iteration of the searches
+completed, and judges the first search of every run against the second:
 
   late   it completed the deepest iteration of the later search more than 25% later than the
          later search did, or not at all;
@@ -13,8 +14,8 @@ searches completed, and judges the first search of every run:
 The criterion of the engine: at most 1 late first search in 20 and no stall, at every budget
 and board size, also with two engines starting at once and with other work loading the machine
 (--load N runs N busy processes meanwhile). The ready line and the reply to START are timed too.
---control judges a warm search against the next one the same way: how often the criterion
-fails on this machine without any first search.
+The control judges the second search against the third the same way, in the same runs: how
+often the criterion fails on this machine, at that moment, without any first search.
 
     tools/bench/first_move.py [--engine build/pbrain-zembrik] [--runs 20] [--budgets 200,500,1000]
                               [--sizes 15,20] [--parallel 1] [--load 0] [--settle 1000]
@@ -99,7 +100,21 @@ def judge(first, later, budget):
     return late, fdepth < half
 
 
-def one_run(command, size, budget, info, control, settle_ms, out, index):
+def add_ratio(ratios, first, later):
+    """Time to the later search's deepest iteration, first over later, when both reached it."""
+    d = later[1]
+    if d in first[0] and later[0].get(d, 0) > 0:
+        ratios.append(first[0][d] / later[0][d])
+
+
+def spread(ratios):
+    ratios = sorted(ratios)
+    if not ratios:
+        return "n/a"
+    return f"median {ratios[len(ratios) // 2]:.2f}, worst {ratios[-1]:.2f}"
+
+
+def one_run(command, size, budget, info, settle_ms, out, index):
     try:
         e = Engine(command)
         start_ms = e.start(size)
@@ -111,12 +126,12 @@ def one_run(command, size, budget, info, control, settle_ms, out, index):
         time.sleep(settle_ms / 1000)
         e.start(size)
         later = e.think(POSITIONS[size])
-        if control:
-            # The noise floor: a warm search judged against the next one, as a first search is.
-            e.start(size)
-            first, later = later, e.think(POSITIONS[size])
+        # The noise floor: a warm search judged against the next one, as the first search is.
+        time.sleep(settle_ms / 1000)
+        e.start(size)
+        control = e.think(POSITIONS[size])
         e.end()
-        out[index] = (e.ready_ms, start_ms, first, later)
+        out[index] = (e.ready_ms, start_ms, first, later, control)
     except Exception as error:  # reported by the caller
         out[index] = error
 
@@ -137,9 +152,6 @@ def main():
     ap.add_argument("--load", type=int, default=0, help="busy processes loading the machine")
     ap.add_argument("--info", action="append", default=[],
                     help="extra INFO line for the engine, e.g. 'max_memory 40000000' (repeatable)")
-    ap.add_argument("--control", action="store_true",
-                    help="judge the second search against a third instead: the criterion's noise "
-                         "floor on this machine")
     ap.add_argument("--settle", type=int, default=1000,
                     help="ms between the first think and the later one, as the opponent's think")
     ap.add_argument("-v", "--verbose", action="store_true", help="a line per first search")
@@ -152,12 +164,12 @@ def main():
     try:
         for size in [int(s) for s in args.sizes.split(",")]:
             for budget in [int(b) for b in args.budgets.split(",")]:
-                late = stall = count = 0
+                late = stall = count = control_late = control_stall = 0
                 ready = starts = 0.0
-                ratios = []
+                ratios, control_ratios = [], []
                 for _ in range(args.runs):
                     out = [None] * args.parallel
-                    run_args = (command, size, budget, args.info, args.control, args.settle, out)
+                    run_args = (command, size, budget, args.info, args.settle, out)
                     threads = [threading.Thread(target=one_run, args=run_args + (i,))
                                for i in range(args.parallel)]
                     for t in threads:
@@ -168,30 +180,34 @@ def main():
                         if isinstance(result, Exception) or result is None:
                             print(f"engine failed: {result}")
                             return 1
-                        ready_ms, start_ms, first, later = result
+                        ready_ms, start_ms, first, later, control = result
                         is_late, is_stall = judge(first, later, budget)
                         late += is_late
                         stall += is_stall
+                        warm_late, warm_stall = judge(later, control, budget)
+                        control_late += warm_late
+                        control_stall += warm_stall
                         count += 1
                         ready = max(ready, ready_ms)
                         starts = max(starts, start_ms)
-                        d = later[1]
-                        if d in first[0] and later[0].get(d, 0) > 0:
-                            ratios.append(first[0][d] / later[0][d])
+                        add_ratio(ratios, first, later)
+                        add_ratio(control_ratios, later, control)
                         if args.verbose:
+                            d = later[1]
                             print(f"  first depth {first[1]} nodes {first[2]} "
                                   f"t(d{d})={first[0].get(d)}  later depth {d} nodes {later[2]} "
                                   f"t(d{d})={later[0].get(d)}{'  LATE' if is_late else ''}"
-                                  f"{'  STALL' if is_stall else ''}")
-                ratios.sort()
-                worst = f"{ratios[-1]:.2f}" if ratios else "n/a"
-                median = f"{ratios[len(ratios) // 2]:.2f}" if ratios else "n/a"
+                                  f"{'  STALL' if is_stall else ''}   control: "
+                                  f"t(d{control[1]})={later[0].get(control[1])} against "
+                                  f"{control[0].get(control[1])}{'  LATE' if warm_late else ''}"
+                                  f"{'  STALL' if warm_stall else ''}")
                 ok = late * 20 <= count and stall == 0
                 failed |= not ok
                 print(f"{size}x{size} {budget:5d} ms: {count} first searches, late {late}, "
-                      f"stalled {stall}; time to the later search's depth, first/later: median "
-                      f"{median}, worst {worst}; ready <= {ready:.0f} ms, START <= {starts:.0f} ms"
-                      f"  {'ok' if ok else 'FAILS'}")
+                      f"stalled {stall}; first/later time to depth: {spread(ratios)}; "
+                      f"ready <= {ready:.0f} ms, START <= {starts:.0f} ms  {'ok' if ok else 'FAILS'}"
+                      f"\n{'':13}control (second against third): late {control_late}, stalled "
+                      f"{control_stall}; {spread(control_ratios)}")
                 sys.stdout.flush()
     finally:
         for p in loaders:
