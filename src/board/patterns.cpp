@@ -53,8 +53,8 @@ constexpr int stepsInside(int r, int c, int dr, int dc, int n) {
 // lines, the stone masks and the shape penalties: each changed cell rewrites one half of each of
 // its four lines, its row and its column, and its penalty may be cleared before it is set; so
 // this much free room before an update lets it log without checking.
-// The first search reserves far more than a search path needs, so that the log is not
-// reallocated while the search runs.
+// The room reserved ahead of the searches is far more than a search path needs, so that the log
+// is not reallocated while a search runs.
 constexpr size_t UPDATE_LOG_BOUND = sizeof(PatternState) / sizeof(int) + (DIRECTIONS + 3) * MAX_POINTS;
 constexpr size_t UNDO_RESERVE = 1 << 16;
 
@@ -554,7 +554,7 @@ void openPatternUndo() {
   PatternUndo& undo = ctx().patternUndo;
   if (undo.openSearches++ > 0) return;
   undo.size = 0;
-  if (undo.room.size() < UNDO_RESERVE) undo.room.resize(UNDO_RESERVE);
+  reservePatternUndo();
   takeTotalWeights();
   if (ctx().totals.kept) recountTotals();
   for (int own = 0; own < PAIR_COUNT; ++own)
@@ -564,6 +564,11 @@ void openPatternUndo() {
 void markPatternUndo(PatternMark& mark) {
   mark.logSize = static_cast<int>(ctx().patternUndo.size);
   std::memcpy(mark.sum, ctx().totals.sum, sizeof mark.sum);
+}
+
+void reservePatternUndo() {
+  PatternUndo& undo = ctx().patternUndo;
+  if (undo.room.size() < UNDO_RESERVE) undo.room.resize(UNDO_RESERVE);
 }
 
 void closePatternUndo() { --ctx().patternUndo.openSearches; }

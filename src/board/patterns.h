@@ -130,6 +130,9 @@ struct MoveScoreTable {
 // totals and the move score table from the settings) and closes it as it ends.
 void openPatternUndo();
 void closePatternUndo();
+// Takes the log's room now, on the calling thread, so that the first search of a process does not
+// spend its first milliseconds faulting in half a megabyte of fresh memory.
+void reservePatternUndo();
 
 // A place in the undo log, with the weight totals as they stood there.
 struct PatternMark {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AI/trans_table.h"
+#include "board/patterns.h"
 #include "decision/think_driver.h"
 #include "decision/think_thread.h"
 #include "engine_state.h"
@@ -42,6 +43,8 @@ bool orderBoardStones(const BoardStone* stones, int count, GameRecord& game) {
 void newGame() {
   drawZobristKeys();
   clearTransTable();
+  // The think thread searches in the memory the command thread prepares here.
+  reservePatternUndo();
 }
 
 namespace {
