@@ -230,13 +230,6 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   // The first burst goes now, so that its buckets load while the settings below are worked out.
   int selected = 0;
   selectAhead(frame, m, selected, std::min(k, FIRST_BURST));
-  // A helper's root starts further down the list and wraps around, so that while the main
-  // search works on its first move the helper fills the table with the others'.
-  int shift = 0;
-  if (isRoot && s.rootShift > 0 && k > 1) {
-    selectAhead(frame, m, selected, k);
-    shift = s.rootShift % k;
-  }
 
   // 8. Child settings.
   const int childLimit =
@@ -262,26 +255,15 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   //    child's table bucket loads while the moves before it are searched.
   for (int i = 0; i < k; ++i) {
     if (selected <= i + 1) selectAhead(frame, m, selected, std::min(k, i + 1 + LATER_BURST));
-    const int rank = i + shift < k ? i + shift : i + shift - k;  // the move's place in the list
-    const int x = frame.listMove[rank];
+    const int x = frame.listMove[i];
     makeMove(m, x);
 
     // 9.3 Rank carry: a further whole ply for late moves.
+    carry += i;
     int extra = 0;
-    if (shift == 0) {
-      carry += i;
-      if (carry >= RANK_CARRY_STEP) {
-        extra = carry / RANK_CARRY_STEP;
-        carry %= RANK_CARRY_STEP;
-      }
-    } else {
-      // A helper's shifted root charges each move for its place in the list, as the main search
-      // does: the carry it would have after the moves up to it. So the helper's subtrees are
-      // searched, and stored, as the main search would search them.
-      const int before = rankSum + rank * (rank - 1) / 2;
-      const int after = before + rank;
-      extra = after / RANK_CARRY_STEP - before / RANK_CARRY_STEP;
-      carry = after % RANK_CARRY_STEP;
+    if (carry >= RANK_CARRY_STEP) {
+      extra = carry / RANK_CARRY_STEP;
+      carry %= RANK_CARRY_STEP;
     }
     double reduction = baseReduction + extra;
 
@@ -379,8 +361,8 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   }
 
   // 10. Exit: decided scores hold at any later depth. A helper leaves the root's entry to the
-  //     main search: its root order is shifted, so its rating of the root is the worse one, and
-  //     the main search would end an iteration on it or try its move first.
+  //     main search: the main search would end an iteration on it, and the move it plays is its
+  //     own.
   if (stopStateRunning(stop) && !(isRoot && s.helper)) {
     const bool decided = (best >= DECIDED_SCORE && best > alphaIn) ||
                          (best <= -DECIDED_SCORE && best < betaIn);

@@ -34,7 +34,6 @@ struct SearchState {
   // not yet added to the shared count (StopControl::helperNodes).
   int64_t nodeCount;
   bool helper;            // a helper thread's search: it never prints and counts in batches
-  int rootShift;          // list position of the root's first move: 0 but in some helpers
   TTEntry probedEntry;    // the copy the last table probe handed out
   int searchPly;
   int maxReachedDepth;

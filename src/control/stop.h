@@ -16,6 +16,11 @@ inline constexpr int STOP_TIMER_ENDED = 2;
 inline constexpr int64_t BUDGET_DIVISOR = 15;           // ordinary budget: timeLeft / 15
 inline constexpr int64_t UNSETTLED_BUDGET_DIVISOR = 7;  // while the result is unsettled
 inline constexpr int64_t BUDGET_RESERVE_MS = 100;
+// After the budget over this divisor the search driver starts no new iteration: a third, as an
+// iteration takes about three times the one before it; half while helper threads search, as
+// they run ahead of the main search and leave it a next iteration that costs far less.
+inline constexpr int64_t ITERATION_CUT_DIVISOR = 3;
+inline constexpr int64_t HELPED_ITERATION_CUT_DIVISOR = 2;
 
 struct StopControl {
   std::atomic<bool> thinking;
@@ -23,7 +28,8 @@ struct StopControl {
   std::mutex stopMutex;                  // guards every write of stopState after the reset
   std::atomic<int64_t> moveDeadline;     // budget in ms, counted from thinkStart
   std::atomic<int64_t> thinkStart;       // clock reading when the timer started
-  std::atomic<int> thirdUsed;            // a third of the budget has elapsed
+  std::atomic<int> thirdUsed;            // moveDeadline / iterationCutDivisor has elapsed
+  std::atomic<int64_t> iterationCutDivisor{ITERATION_CUT_DIVISOR};  // or the helped one
   std::atomic<bool> searchAborted;       // a search stopped early; every search returns at once
   // Nodes of the current move searched by the helper threads, added in batches as they go; the
   // main search's own count is in its context.

@@ -14,23 +14,26 @@ namespace {
 // Iterations a helper may run, as the main search: iteration k searches depth k + 1.
 inline constexpr int HELPER_MAX_ITERATION = 24;
 inline constexpr int HELPER_ROOT_MAX_MOVES = 60;
-// Helpers 0 and 1 start their root at its second move, 2 and 3 at its third, and so on.
-inline constexpr int ROOT_SHIFT_BASE = 1;
+// The first iteration of every helper: it starts ahead of the main search.
+inline constexpr int HELPER_FIRST_ITERATION = 1;
 
 // One context per helper slot, kept from think to think so that their memory (the undo log, the
 // VCF memo) is taken once.
 std::vector<std::unique_ptr<SearchContext>> helperContexts;
 std::vector<StackThread> helperThreads;
 
-// Helper i's deepening: odd helpers start one iteration deeper than even ones, and every helper
-// skips an iteration now and then at its own rhythm, so that the threads spread over depths
-// instead of searching the same tree in step.
+// Helper i's deepening runs ahead of the main search's: even helpers start one iteration deeper
+// than it, odd ones two, and every helper skips an iteration now and then at its own rhythm. So
+// while the main search works on one depth, the helpers search deeper ones in the same root
+// order, and the entries the main search needs next are in the table when it gets there; and
+// the threads spread over depths instead of searching the same tree in step. (Starting helpers
+// at other root moves measured slower to depth.)
 void helperMain(int i) {
   currentContext = helperContexts[static_cast<size_t>(i)].get();
   SearchState& s = ctx().search;
   const StopControl& stop = engine.stop;
   const int skipEvery = 2 + i % 3;
-  for (int k = i % 2, round = 1; k <= HELPER_MAX_ITERATION; ++k, ++round) {
+  for (int k = HELPER_FIRST_ITERATION + i % 2, round = 1; k <= HELPER_MAX_ITERATION; ++k, ++round) {
     if (round % skipEvery == 0) continue;
     if (stop.searchAborted.load(std::memory_order_relaxed)) break;
     SearchResult result{0, -1};
@@ -45,7 +48,7 @@ void helperMain(int i) {
 
 }  // namespace
 
-void startHelpers(int count) {
+int startHelpers(int count) {
   // 1. Contexts: copies of the main one at the root, marked as helpers.
   while (static_cast<int>(helperContexts.size()) < count)
     helperContexts.push_back(std::make_unique<SearchContext>());
@@ -54,7 +57,6 @@ void startHelpers(int count) {
     h = ctx();
     h.search.helper = true;
     h.search.nodeCount = 0;
-    h.search.rootShift = ROOT_SHIFT_BASE + i / 2;
   }
   // 2. Threads.
   for (int i = 0; i < count; ++i) {
@@ -62,6 +64,7 @@ void startHelpers(int count) {
     if (!thread.started()) break;  // the search goes on with the threads it has
     helperThreads.push_back(std::move(thread));
   }
+  return static_cast<int>(helperThreads.size());
 }
 
 void stopHelpers() {

@@ -10,8 +10,8 @@ inline constexpr int MAX_SEARCH_THREADS = 64;
 
 // Starts `count` helper threads on a copy of the calling thread's (the main search's) context
 // as it stands at the root: stones, hash, pattern tables, root filter and forbidden points.
-// Fewer start when the system refuses threads.
-void startHelpers(int count);
+// Fewer start when the system refuses threads; returns how many started.
+int startHelpers(int count);
 
 // Makes every helper thread end its search, waits for them, and adds their last nodes to the
 // shared count. Leaves the abort flag raised; the caller lowers it.

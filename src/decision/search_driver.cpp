@@ -168,7 +168,6 @@ int searchMove() {
   // 3. Counters and branch settings.
   s.nodeCount = 0;
   s.helper = false;
-  s.rootShift = 0;
   stop.helperNodes.store(0);
   s.searchStart = clockMs();
   s.branchNumerator = 1;
@@ -213,7 +212,9 @@ int searchMove() {
   int deepest = 0;
   // 13. Helper threads on the same root, then the deepening.
   const int helpers = std::min(engine.settings.threadNum, MAX_SEARCH_THREADS) - 1;
-  if (helpers > 0) startHelpers(helpers);
+  const bool helped = helpers > 0 && startHelpers(helpers) > 0;
+  const int64_t cutDivisor = helped ? HELPED_ITERATION_CUT_DIVISOR : ITERATION_CUT_DIVISOR;
+  stop.iterationCutDivisor.store(cutDivisor);
   for (;;) {
     const int k = s.iterationCount;
     prev2 = prev;
@@ -227,7 +228,8 @@ int searchMove() {
     const bool stable = result.score > prev.score - STABLE_SCORE_DROP &&
                         result.move == prev.move && prev.move == prev2.move;
     setMoveDeadline(stable ? BUDGET_DIVISOR : UNSETTLED_BUDGET_DIVISOR);
-    stop.thirdUsed = elapsedSince(stop.thinkStart) >= stop.moveDeadline.load() / 3 && nbest <= 0;
+    stop.thirdUsed =
+        elapsedSince(stop.thinkStart) >= stop.moveDeadline.load() / cutDivisor && nbest <= 0;
     if (k <= 0 || s.nodeCount >= 2 * k + 2)
       std::printf("MESSAGE %2d;(%02d,%02d) %7d ---------- %8d\n", k + 1, result.move % n,
                   result.move / n, result.score, static_cast<int>(elapsedSince(s.searchStart)));
@@ -240,8 +242,8 @@ int searchMove() {
       s.iterationCount += 1;
       break;
     }
-    // A third of the budget ends the deepening only outside N-best mode (the timer may
-    // raise the flag after it was computed above).
+    // A third of the budget (half with helpers) ends the deepening only outside N-best mode
+    // (the timer may raise the flag after it was computed above).
     if (result.score <= -DECIDED_SCORE || (nbest <= 0 && stop.thirdUsed == 1)) {
       s.iterationCount += 1;
       break;
@@ -250,9 +252,8 @@ int searchMove() {
     if (s.iterationCount > MAX_ITERATION) break;
     useCommittedTable(nodeLimited);
   }
-  // 14. The helpers end; lower the abort flag. The move is the main search's: a helper's root
-  //     starts at another move, so its reductions fall on the best moves and its completed
-  //     iterations rate the root worse than the main search's own.
+  // 14. The helpers end; lower the abort flag. The move is the main search's: playing a helper's
+  //     deeper completed iteration measured weaker in matches.
   stopHelpers();
   stop.searchAborted = false;
   // 15. N-best reply.

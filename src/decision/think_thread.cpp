@@ -25,8 +25,9 @@ void timerMain() {
     const int64_t elapsed = clockMs() - s.thinkStart.load(std::memory_order_relaxed);
     const int64_t deadline = s.moveDeadline.load(std::memory_order_relaxed);
     if (elapsed >= deadline) break;
-    // 4. After a third of it the search driver starts no new iteration.
-    if (elapsed >= deadline / 3) s.thirdUsed.store(1);
+    // 4. After a third of it (half with helpers) the search driver starts no new iteration.
+    if (elapsed >= deadline / s.iterationCutDivisor.load(std::memory_order_relaxed))
+      s.thirdUsed.store(1);
   }
   markTimerEnded();
 }
@@ -36,6 +37,7 @@ int runWithTimer() {
   // 1. The stop state itself was reset by the command loop as it started the think, so that a
   //    YXSTOP read since then is kept.
   s.thirdUsed.store(0);
+  s.iterationCutDivisor.store(ITERATION_CUT_DIVISOR);
   s.thinkStart.store(clockMs(), std::memory_order_relaxed);
   // 2. Start the timer. Without a timer nothing would end the search: count the budget as spent.
   if (!startDetachedThread(timerMain, HELPER_STACK_BYTES)) markTimerEnded();

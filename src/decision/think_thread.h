@@ -3,7 +3,7 @@
 // The timer ends a think through the stop state of `control/stop`.
 
 // Body of the timer thread: polls every millisecond until the stop state leaves 0 or the budget
-// is spent, raising `thirdUsed` after a third of it; then sets the stop state to 2.
+// is spent, raising `thirdUsed` after a third of it (half while helpers search); then sets the stop state to 2.
 void timerMain();
 
 // Starts the timer, runs the move decision, makes sure the timer has ended; returns the point.

@@ -765,16 +765,14 @@ TEST_F(AlphaBetaTest, NodeLimitStopsOnceAndTheSearchUnwinds) {
   EXPECT_EQ(again.move, full.move);
 }
 
-// A helper thread searches the root in a shifted order and leaves the root's entry to the main
-// search; everything below the root it stores as the main search does.
+// A helper thread leaves the root's entry to the main search; everything below the root it
+// stores as the main search does.
 TEST_F(AlphaBetaTest, AHelperLeavesTheRootEntryToTheMainSearch) {
   prepare(middleGameRows());
   SearchState& s = ctx().search;
   s.helper = true;
-  s.rootShift = 1;
   const SearchResult helper = search(3.0);
   s.helper = false;
-  s.rootShift = 0;
   EXPECT_NE(helper.move, -1);
   EXPECT_EQ(probeTable(), nullptr);
   EXPECT_NE(entryAfter({{mover(), helper.move}}), nullptr);

@@ -54,6 +54,21 @@ TEST_F(Timer, EndsWhenTheBudgetIsSpentAfterRaisingThirdUsed) {
   EXPECT_EQ(engine.stop.thirdUsed.load(), 1);
 }
 
+// The flag never rises before the budget over the divisor: a third alone, half with helpers.
+TEST_F(Timer, RaisesThirdUsedNoSoonerThanItsShareOfTheBudget) {
+  for (const int64_t divisor : {ITERATION_CUT_DIVISOR, HELPED_ITERATION_CUT_DIVISOR}) {
+    engine.stop.iterationCutDivisor.store(divisor);
+    start(600);
+    while (engine.stop.thirdUsed.load() == 0 && engine.stop.stopState.load() != STOP_TIMER_ENDED)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(clockMs() - startMs, 600 / divisor);
+    ASSERT_TRUE(waitForStopState(STOP_TIMER_ENDED));
+    EXPECT_EQ(engine.stop.thirdUsed.load(), 1);
+    timer.join();
+  }
+  engine.stop.iterationCutDivisor.store(ITERATION_CUT_DIVISOR);
+}
+
 TEST_F(Timer, EndsSoonAfterAStopRequest) {
   start(TEN_MINUTES_MS);
   requestStop();
