@@ -71,6 +71,34 @@ TEST(ArenaStats, PentanomialFigures) {
   EXPECT_EQ(sprt(mirrored(more), tuning).verdict, SprtVerdict::AcceptH0);
 }
 
+// A match where nearly every pair splits: [1, 0, 21, 0, 0] is past H0's bound (LLR -2.964) on
+// one lost pair, a verdict the floor of decisive pairs holds back; the same bound crossed with
+// ten decisive pairs stands, in either direction.
+TEST(ArenaStats, SprtWaitsForDecisivePairs) {
+  const SprtSetup setup{0, 25, 0.05, 0.05};
+  Pentanomial oneLost;
+  oneLost.counts[0] = 1;
+  oneLost.counts[2] = 21;
+  EXPECT_EQ(oneLost.decisivePairs(), 1);
+  const SprtState early = sprt(oneLost, setup);
+  EXPECT_NEAR(early.llr, -2.964, 1e-3);
+  EXPECT_EQ(early.verdict, SprtVerdict::Continue);
+
+  Pentanomial tenLost;  // [10, 0, 210, 0, 0]: the same rates, ten times the pairs
+  tenLost.counts[0] = 10;
+  tenLost.counts[2] = 210;
+  EXPECT_EQ(tenLost.decisivePairs(), SPRT_MIN_DECISIVE_PAIRS);
+  EXPECT_EQ(sprt(tenLost, setup).verdict, SprtVerdict::AcceptH0);
+  EXPECT_EQ(sprt(mirrored(tenLost), setup).verdict, SprtVerdict::AcceptH1);
+  // Draws in a pair (0.5 or 1.5 points) count as decisive: the pair did not split.
+  Pentanomial nine = tenLost;
+  nine.counts[0] = 9;
+  EXPECT_EQ(sprt(nine, setup).verdict, SprtVerdict::Continue);
+  nine.counts[1] = 1;
+  EXPECT_EQ(nine.decisivePairs(), SPRT_MIN_DECISIVE_PAIRS);
+  EXPECT_EQ(sprt(nine, setup).verdict, SprtVerdict::AcceptH0);
+}
+
 // No pair yet, every pair won, or every pair split: no interval to give, and no verdict.
 TEST(ArenaStats, PairFiguresWithoutSpread) {
   const SprtSetup tuning{0, 10, 0.05, 0.05};

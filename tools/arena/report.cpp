@@ -124,6 +124,12 @@ std::string resultLines(const ReportSetup& setup, const Standings& standings) {
                     setup.sprt.elo0, setup.sprt.elo1, setup.sprt.alpha, setup.sprt.beta, st.llr,
                     st.lower, st.upper, verdictName(st.verdict));
       s += line;
+      const int decisive = standings.tallies.front().pairs.decisivePairs();
+      if (decisive < SPRT_MIN_DECISIVE_PAIRS) {
+        std::snprintf(line, sizeof line, "  no verdict before %d pairs that did not split 1-1 (%d so far)\n",
+                      SPRT_MIN_DECISIVE_PAIRS, decisive);
+        s += line;
+      }
     }
     return s;
   }

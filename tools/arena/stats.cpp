@@ -113,6 +113,8 @@ double Pentanomial::variance() const {
   return sum / n;
 }
 
+int Pentanomial::decisivePairs() const { return pairs() - counts[OUTCOMES / 2]; }
+
 // Elo = -400 log10(1 / mean - 1), the interval from mean +- z95 * sqrt(variance / N) mapped the
 // same way. A bound at or beyond 0 or 1, or no spread at all, is not a number.
 EloEstimate estimateElo(const Pentanomial& pairs) {
@@ -149,6 +151,7 @@ SprtState sprt(const Pentanomial& pairs, const SprtSetup& setup) {
   const double s0 = fractionOfElo(setup.elo0);
   const double s1 = fractionOfElo(setup.elo1);
   state.llr = pairs.pairs() * (s1 - s0) * (2 * pairs.mean() - s0 - s1) / (2 * variance);
+  if (pairs.decisivePairs() < SPRT_MIN_DECISIVE_PAIRS) return state;
   if (state.llr >= state.upper) state.verdict = SprtVerdict::AcceptH1;
   else if (state.llr <= state.lower) state.verdict = SprtVerdict::AcceptH0;
   return state;
