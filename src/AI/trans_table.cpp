@@ -85,6 +85,23 @@ void stopCommit() {
   commitStop.store(false);
 }
 
+// A slot's two words, read and written apart: a probe on one thread may meet a store on another
+// half done, and the key check (check = key ^ data) turns such a torn pair into a miss.
+struct SlotWords {
+  uint64_t data;
+  uint64_t check;
+};
+
+SlotWords loadSlot(TTSlot& slot) {
+  return {std::atomic_ref<uint64_t>(slot.data).load(std::memory_order_relaxed),
+          std::atomic_ref<uint64_t>(slot.check).load(std::memory_order_relaxed)};
+}
+
+void storeSlot(TTSlot& slot, SlotWords words) {
+  std::atomic_ref<uint64_t>(slot.data).store(words.data, std::memory_order_relaxed);
+  std::atomic_ref<uint64_t>(slot.check).store(words.check, std::memory_order_relaxed);
+}
+
 uint64_t fullBucketMask(const TransTable& t) { return t.memory.size / sizeof(TTBucket) - 1; }
 
 // Largest power of two not above `bytes` (bytes >= 1).
@@ -107,17 +124,13 @@ void spreadEntries(TransTable& t, uint64_t oldMask, uint64_t newMask) {
     for (uint64_t b = first; b < end; ++b)
       for (int i = 0; i < 2; ++i) {
         TTSlot& from = t.buckets[b].slot[i];
-        const uint64_t data = std::atomic_ref<uint64_t>(from.data).load(std::memory_order_relaxed);
-        const uint64_t check = std::atomic_ref<uint64_t>(from.check).load(std::memory_order_relaxed);
-        if (dataBound(data) == BOUND_EMPTY) continue;
-        const uint64_t dest = (check ^ data) & newMask;
+        const SlotWords words = loadSlot(from);
+        if (dataBound(words.data) == BOUND_EMPTY) continue;
+        const uint64_t dest = (words.check ^ words.data) & newMask;
         if (dest == b) continue;
-        TTSlot& to = t.buckets[dest].slot[i];
-        std::atomic_ref<uint64_t>(to.data).store(data, std::memory_order_relaxed);
-        std::atomic_ref<uint64_t>(to.check).store(check, std::memory_order_relaxed);
+        storeSlot(t.buckets[dest].slot[i], words);
         std::atomic_ref<uint8_t>(t.dirtyChunk[dest >> TT_CHUNK_BITS]).store(1, std::memory_order_relaxed);
-        std::atomic_ref<uint64_t>(from.data).store(0, std::memory_order_relaxed);
-        std::atomic_ref<uint64_t>(from.check).store(0, std::memory_order_relaxed);
+        storeSlot(from, {0, 0});
       }
   }
 }
@@ -230,11 +243,10 @@ const TTEntry* probeTable() {
   const uint64_t hash = ctx().search.positionHash;
   TTBucket& bucket = tableBucket(engine.table, hash);
   for (TTSlot& slot : bucket.slot) {
-    const uint64_t data = std::atomic_ref<uint64_t>(slot.data).load(std::memory_order_relaxed);
-    const uint64_t check = std::atomic_ref<uint64_t>(slot.check).load(std::memory_order_relaxed);
-    if ((check ^ data) == hash) {
+    const SlotWords words = loadSlot(slot);
+    if ((words.check ^ words.data) == hash) {
       TTEntry& copy = ctx().search.probedEntry;
-      copy = unpackEntry(hash, data);
+      copy = unpackEntry(hash, words.data);
       return &copy;
     }
   }
@@ -256,6 +268,5 @@ void storeTable(int score, int move, int bound, double depth, int bonus) {
                      : bucket.slot[0];
   const uint64_t data =
       packEntryData(score, bound, static_cast<int>(depth + bonus), priority, move);
-  std::atomic_ref<uint64_t>(slot.data).store(data, std::memory_order_relaxed);
-  std::atomic_ref<uint64_t>(slot.check).store(hash ^ data, std::memory_order_relaxed);
+  storeSlot(slot, {data, hash ^ data});
 }
