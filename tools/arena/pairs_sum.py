@@ -70,27 +70,43 @@ def parse(source):
     return [counts]
 
 
+def mean_and_variance(counts):
+    """The first engine's points per game and the variance of one pair's points per game."""
+    n = sum(counts)
+    mean = sum(c * k / 4 for k, c in enumerate(counts)) / n
+    return mean, sum(c * (k / 4 - mean) ** 2 for k, c in enumerate(counts)) / n
+
+
+def sprt_bounds(alpha, beta):
+    return math.log(beta / (1 - alpha)), math.log((1 - beta) / alpha)
+
+
+def sprt_llr(counts, elo0, elo1):
+    """The arena's LLR on pairs, N (s1 - s0)(2 mean - s0 - s1) / (2 var); None without spread."""
+    mean, var = mean_and_variance(counts)
+    if var <= 0:
+        return None
+    s0, s1 = fraction_of_elo(elo0), fraction_of_elo(elo1)
+    return sum(counts) * (s1 - s0) * (2 * mean - s0 - s1) / (2 * var)
+
+
 def judge(counts, a):
     n = sum(counts)
     lines = [f"Ptnml(0-2): {counts} ({n} pairs)"]
     if n == 0:
         return lines, None
-    mean = sum(c * k / 4 for k, c in enumerate(counts)) / n
-    var = sum(c * (k / 4 - mean) ** 2 for k, c in enumerate(counts)) / n
+    mean, var = mean_and_variance(counts)
     if 0 < mean < 1 and var > 0:
         margin = Z95 * math.sqrt(var / n)
         low = elo_of_fraction(mean - margin) if mean - margin > 0 else float("nan")
         high = elo_of_fraction(mean + margin) if mean + margin < 1 else float("nan")
         los = 0.5 * math.erfc(-((mean - 0.5) / math.sqrt(var / n)) / math.sqrt(2))
         lines.append(f"Elo {elo_of_fraction(mean):+.1f} [{low:+.1f}, {high:+.1f}], LOS {100 * los:.1f}%")
-    lower = math.log(a.beta / (1 - a.alpha))
-    upper = math.log((1 - a.beta) / a.alpha)
+    lower, upper = sprt_bounds(a.alpha, a.beta)
     verdict = None
-    if var > 0:
-        s0, s1 = fraction_of_elo(a.elo0), fraction_of_elo(a.elo1)
-        llr = n * (s1 - s0) * (2 * mean - s0 - s1) / (2 * var)
-        decisive = n - counts[2]
-        if decisive >= SPRT_MIN_DECISIVE_PAIRS:
+    llr = sprt_llr(counts, a.elo0, a.elo1)
+    if llr is not None:
+        if n - counts[2] >= SPRT_MIN_DECISIVE_PAIRS:
             verdict = "H1 accepted" if llr >= upper else "H0 accepted" if llr <= lower else None
         lines.append(f"SPRT elo0 {a.elo0} elo1 {a.elo1}: LLR {llr:.3f} [{lower:.3f}, {upper:.3f}] "
                      + (verdict or "continue"))

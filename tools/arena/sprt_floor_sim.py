@@ -9,20 +9,16 @@ mean length in pairs, with floors of 0, 10 and 20 decisive pairs. elo0 0, elo1 2
 = 0.05, as the thread matches use.
 """
 import argparse
-import math
 import random
+
+from pairs_sum import fraction_of_elo, sprt_bounds, sprt_llr
 
 ELO0, ELO1, ALPHA, BETA = 0.0, 25.0, 0.05, 0.05
 MAX_PAIRS = 5000
 
 
-def fraction(elo):
-    return 1 / (1 + 10 ** (-elo / 400))
-
-
 def run(p, floor, rng):
-    s0, s1 = fraction(ELO0), fraction(ELO1)
-    lower, upper = math.log(BETA / (1 - ALPHA)), math.log((1 - BETA) / ALPHA)
+    lower, upper = sprt_bounds(ALPHA, BETA)
     cumulative = [sum(p[: i + 1]) for i in range(5)]
     counts = [0] * 5
     for n in range(1, MAX_PAIRS + 1):
@@ -30,11 +26,9 @@ def run(p, floor, rng):
         counts[next(i for i in range(5) if r < cumulative[i])] += 1
         if n - counts[2] < floor:
             continue
-        mean = sum(c * k / 4 for k, c in enumerate(counts)) / n
-        var = sum(c * (k / 4 - mean) ** 2 for k, c in enumerate(counts)) / n
-        if var <= 0:
+        llr = sprt_llr(counts, ELO0, ELO1)
+        if llr is None:
             continue
-        llr = n * (s1 - s0) * (2 * mean - s0 - s1) / (2 * var)
         if llr >= upper:
             return "H1", n
         if llr <= lower:
@@ -50,7 +44,7 @@ def main():
     rng = random.Random(a.seed)
     for elo in (ELO1, ELO0, 2 * ELO1):
         for split in (0.8, 0.9, 0.95):
-            won = fraction(elo) - split / 2
+            won = fraction_of_elo(elo) - split / 2
             p = [1 - split - won, 0, split, 0, won]
             cells = []
             for floor in (0, 10, 20):
