@@ -7,6 +7,7 @@
 #include "protocol/command_loop.h"
 #include "protocol/random.h"
 #include "protocol/settings.h"
+#include "protocol/settings_file.h"
 #include "threat/vcf.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   } else {
     loadParameterFile();
   }
+  // INFO settings from the file beside the executable, for managers that pass none.
+  loadSettingsFile();
   seedRandom(MAIN_THREAD_SEED);
   // The VCF search's line arrays start from the empty board.
   initVcfLines();

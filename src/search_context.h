@@ -6,6 +6,7 @@
 #include "AI/search_state.h"
 #include "board/board.h"
 #include "board/patterns.h"
+#include "pvs/pvs_state.h"
 #include "threat/vcf.h"
 
 struct SearchContext {
@@ -17,6 +18,7 @@ struct SearchContext {
   MoveScoreTable moveScores;  // move scores by pair indexes during a search
   SearchState search;      // alpha-beta search, its hash and node count
   VcfState vcf;            // VCF search
+  PvsState pvs;            // the full-strength search
 };
 
 // The context of the calling thread: the main one (the command loop's and the think thread's)

@@ -38,14 +38,6 @@ void updateNodePatterns(int knownChange) {
   }
 }
 
-// Keeps the undo log open for as long as a search call runs, whichever way it returns.
-struct UndoScope {
-  UndoScope() { openPatternUndo(); }
-  ~UndoScope() { closePatternUndo(); }
-  UndoScope(const UndoScope&) = delete;
-  UndoScope& operator=(const UndoScope&) = delete;
-};
-
 int truncatedParam(int index) { return weightInt(engine.settings.params[index]); }
 
 // Keeps the N-best list sorted, highest score first, after move x scored v.
@@ -142,7 +134,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   const int m = sideToMove();
   const int alphaIn = alpha;
   const int betaIn = beta;
-  const UndoScope undoScope;
+  const PatternUndoScope undoScope;
   if (isRoot) s.rootAllowedBest = {NO_MOVE_SCORE, -1};
 
   // 1. Node limit: one stop request per move.

@@ -62,23 +62,6 @@ inline uint32_t spreadRows(uint32_t stones) {
   return spreadRowsBy<rows>(stones, std::make_integer_sequence<int, 2 * SPREAD_CENTRE + 1>{});
 }
 
-// Fills frame.nearColumns from the stone masks of the pattern tables; returns the columns of
-// empty points in the neighbourhood in `empty`.
-void markNeighbourhood(MoveGenFrame& frame, uint32_t* empty) {
-  const int n = ctx().board.windowSize;
-  uint32_t stones[MAX_SIDE + 2 * SPREAD_CENTRE] = {};
-  uint32_t* column = stones + SPREAD_CENTRE;  // columns -3 .. n + 2, empty outside the window
-  for (int c = 0; c < n; ++c) column[c] = static_cast<uint32_t>(ctx().patterns.stoneColumns[c]);
-  const uint32_t window = (uint32_t{1} << n) - 1;
-  for (int c = 0; c < n; ++c) {
-    const uint32_t near = spreadRows<SAME_COLUMN_ROWS>(column[c]) |
-                          spreadRows<NEAR_COLUMN_ROWS>(column[c - 2] | column[c - 1] | column[c + 1] | column[c + 2]) |
-                          spreadRows<FAR_COLUMN_ROWS>(column[c - 3] | column[c + 3]);
-    frame.nearColumns[c] = near & window;
-    empty[c] = near & window & ~column[c];
-  }
-}
-
 // The freedom count reads the packed lines of the pattern tables (two bits a cell, see
 // PatternState::lineCells) and walks up to FREEDOM_REACH cells each way along the four lines.
 inline constexpr int FREEDOM_REACH = 4;
@@ -276,6 +259,21 @@ int selectFromOrder(MoveGenFrame& frame, int i) {
 
 }  // namespace
 
+void markNeighbourhood(uint32_t* nearColumns, uint32_t* empty) {
+  const int n = ctx().board.windowSize;
+  uint32_t stones[MAX_SIDE + 2 * SPREAD_CENTRE] = {};
+  uint32_t* column = stones + SPREAD_CENTRE;  // columns -3 .. n + 2, empty outside the window
+  for (int c = 0; c < n; ++c) column[c] = static_cast<uint32_t>(ctx().patterns.stoneColumns[c]);
+  const uint32_t window = (uint32_t{1} << n) - 1;
+  for (int c = 0; c < n; ++c) {
+    const uint32_t near = spreadRows<SAME_COLUMN_ROWS>(column[c]) |
+                          spreadRows<NEAR_COLUMN_ROWS>(column[c - 2] | column[c - 1] | column[c + 1] | column[c + 2]) |
+                          spreadRows<FAR_COLUMN_ROWS>(column[c - 3] | column[c + 3]);
+    nearColumns[c] = near & window;
+    empty[c] = near & window & ~column[c];
+  }
+}
+
 MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, double depth,
                               SearchResult& result) {
   const BoardState& b = ctx().board;
@@ -287,7 +285,7 @@ MoveListOutcome buildMoveList(MoveGenFrame& frame, int hashMove, int isRoot, dou
 
   // 1. Neighbourhood of every stone, as column masks of its empty points.
   uint32_t emptyNear[MAX_SIDE];
-  markNeighbourhood(frame, emptyNear);
+  markNeighbourhood(frame.nearColumns, emptyNear);
 
   // 2. Move scores, urgent points and the opponent's open-four point, in point index order;
   //    a search reads the scores from its table.

@@ -29,6 +29,11 @@ inline bool nearStone(const MoveGenFrame& frame, int r, int c) {
   return (frame.nearColumns[c] >> r) & 1u;
 }
 
+// The neighbourhood of the stones, from the stone masks of the pattern tables (which must be
+// current): bit r of nearColumns[c] marks (r, c) within reach of a stone, bit r of empty[c] the
+// same for empty points only. Both arrays hold MAX_SIDE columns.
+void markNeighbourhood(uint32_t* nearColumns, uint32_t* empty);
+
 enum class MoveListOutcome {
   List,        // the node searches `count` moves
   NodeResult,  // the node ends at once with `result`, pattern tables left as they are

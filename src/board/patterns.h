@@ -134,6 +134,14 @@ void closePatternUndo();
 // spend its first milliseconds faulting in half a megabyte of fresh memory.
 void reservePatternUndo();
 
+// Keeps the undo log open for as long as a search call runs, whichever way it returns.
+struct PatternUndoScope {
+  PatternUndoScope() { openPatternUndo(); }
+  ~PatternUndoScope() { closePatternUndo(); }
+  PatternUndoScope(const PatternUndoScope&) = delete;
+  PatternUndoScope& operator=(const PatternUndoScope&) = delete;
+};
+
 // A place in the undo log, with the weight totals as they stood there.
 struct PatternMark {
   int logSize;

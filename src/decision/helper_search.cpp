@@ -28,8 +28,7 @@ std::vector<StackThread> helperThreads;
 // order, and the entries the main search needs next are in the table when it gets there; and
 // the threads spread over depths instead of searching the same tree in step. (Starting helpers
 // at other root moves measured slower to depth.)
-void helperMain(int i) {
-  currentContext = helperContexts[static_cast<size_t>(i)].get();
+void classicHelperSearch(int i) {
   SearchState& s = ctx().search;
   const StopControl& stop = engine.stop;
   const int skipEvery = 2 + i % 3;
@@ -42,13 +41,22 @@ void helperMain(int i) {
     if (stop.searchAborted.load(std::memory_order_relaxed)) break;
     if (result.score >= DECIDED_SCORE || result.score <= -DECIDED_SCORE) break;
   }
+}
+
+// A helper thread: its own context, the search, then its last nodes into the shared count.
+void helperMain(int i, HelperSearch search) {
+  currentContext = helperContexts[static_cast<size_t>(i)].get();
+  search(i);
+  SearchState& s = ctx().search;
   engine.stop.helperNodes.fetch_add(s.nodeCount, std::memory_order_relaxed);
   s.nodeCount = 0;
 }
 
 }  // namespace
 
-int startHelpers(int count) {
+int startHelpers(int count) { return startHelpers(count, classicHelperSearch); }
+
+int startHelpers(int count, HelperSearch search) {
   // 1. Contexts: copies of the main one at the root, marked as helpers.
   while (static_cast<int>(helperContexts.size()) < count)
     helperContexts.push_back(std::make_unique<SearchContext>());
@@ -60,7 +68,7 @@ int startHelpers(int count) {
   }
   // 2. Threads.
   for (int i = 0; i < count; ++i) {
-    StackThread thread([i] { helperMain(i); }, SEARCH_STACK_BYTES);
+    StackThread thread([i, search] { helperMain(i, search); }, SEARCH_STACK_BYTES);
     if (!thread.started()) break;  // the search goes on with the threads it has
     helperThreads.push_back(std::move(thread));
   }

@@ -13,6 +13,10 @@ inline constexpr int MAX_SEARCH_THREADS = 64;
 // Fewer start when the system refuses threads; returns how many started.
 int startHelpers(int count);
 
+// The same with another search: `search(i)` runs on helper i's thread, in its context.
+using HelperSearch = void (*)(int helper);
+int startHelpers(int count, HelperSearch search);
+
 // Makes every helper thread end its search, waits for them, and adds their last nodes to the
 // shared count. Leaves the abort flag raised; the caller lowers it.
 void stopHelpers();

@@ -5,6 +5,7 @@
 #include "control/output.h"
 #include "decision/think_thread.h"
 #include "engine_state.h"
+#include "pvs/pvs_driver.h"
 
 namespace {
 
@@ -81,6 +82,10 @@ Window loadWindow() {
   return window;
 }
 
+int decideSelectedMove() {
+  return engine.settings.search == SEARCH_FULL ? decideMovePvs() : decideMove();
+}
+
 void thinkMain() {
   const GameRecord& game = engine.game;
   // 1. First budget, before the window is prepared (that time is not counted).
@@ -97,7 +102,7 @@ void thinkMain() {
   // 5.-8. Working window and stones.
   const Window window = loadWindow();
   // 9. Timed decision.
-  int j = runWithTimer();
+  int j = runWithTimer(decideSelectedMove);
   if (j < 0 || j >= window.size * window.size) j = 0;
   // 10. Back to board coordinates.
   playMove(window.x0 + j % window.size, window.y0 + j / window.size);

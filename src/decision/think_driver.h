@@ -16,6 +16,10 @@ Window chooseWindow(const GameRecord& game, int staticWindow);
 // tables and the stone count set; returns the window.
 Window loadWindow();
 
+// The move decision the settings choose (INFO search): the classic search or the full-strength
+// one. The one place that chooses.
+int decideSelectedMove();
+
 void thinkMain();
 
 // Appends the move to the record, lowers `thinking`, prints "x,y".

@@ -32,7 +32,7 @@ void timerMain() {
   markTimerEnded();
 }
 
-int runWithTimer() {
+int runWithTimer(MoveDecision decide) {
   StopControl& s = engine.stop;
   // 1. The stop state itself was reset by the command loop as it started the think, so that a
   //    YXSTOP read since then is kept.
@@ -42,7 +42,7 @@ int runWithTimer() {
   // 2. Start the timer. Without a timer nothing would end the search: count the budget as spent.
   if (!startDetachedThread(timerMain, HELPER_STACK_BYTES)) markTimerEnded();
   // 3. Decide.
-  const int result = decideMove();
+  const int result = decide();
   // 4. Timer already ended?
   {
     std::lock_guard<std::mutex> lock(s.stopMutex);

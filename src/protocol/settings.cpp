@@ -16,12 +16,14 @@
 void resetSettings(Settings& settings) {
   settings.timeoutTurn = DEFAULT_TIMEOUT_TURN;
   settings.timeLeft = DEFAULT_TIME_LEFT;
+  settings.timeIncrement = 0;
   settings.staticWindow = 1;
   settings.maxNode = 0;
   settings.computeVcf = 1;
   settings.showDetail = 0;
   settings.threadNum = 1;
   settings.maxMemory = 0;
+  settings.search = SEARCH_SPECIFIED;
   for (int i = 0; i < PARAM_COUNT; ++i) settings.params[i] = DEFAULT_PARAMS[i];
 }
 
@@ -39,6 +41,8 @@ void applyInfo(const char* key, int64_t value) {
     s.timeLeft = value == 0 ? TIME_LEFT_FOR_ZERO_MATCH : value;
   } else if (std::strcmp(key, "time_left") == 0) {
     s.timeLeft = value;
+  } else if (std::strcmp(key, "time_increment") == 0) {
+    s.timeIncrement = value < 0 ? 0 : value;
   } else if (std::strcmp(key, "rule") == 0) {
     // Bit 0 asks for exactly five, bit 2 for Renju; both together keep the rule as it is.
     switch (value & RULE_MASK) {
@@ -64,6 +68,9 @@ void applyInfo(const char* key, int64_t value) {
     // 0 (or less) means one; each thread's state counts against the memory limit.
     s.threadNum = static_cast<int>(std::clamp<int64_t>(value, 1, maxSearchThreads()));
     resizeTransTable(tableBytesFor(s.maxMemory, s.threadNum));
+  } else if (std::strcmp(key, "search") == 0) {
+    // The move decision of the following move requests; other values leave it as it is.
+    if (value == SEARCH_SPECIFIED || value == SEARCH_FULL) s.search = static_cast<int>(value);
   }
   // game_type, evaluate, folder and every other key change nothing.
 }
@@ -149,14 +156,19 @@ bool loadParameterFile(const std::filesystem::path& path) {
   return true;
 }
 
-bool loadParameterFile() {
+std::filesystem::path besideExecutable(const char* name) {
   std::filesystem::path::string_type path = executablePath().native();
-  if (path.empty() || path.size() > MAX_EXECUTABLE_PATH) return false;
-  // The file lies beside the executable: cut after the last path separator (npos + 1 is 0).
+  if (path.empty() || path.size() > MAX_EXECUTABLE_PATH) return {};
+  // Cut after the last path separator (npos + 1 is 0).
   path.erase(path.find_last_of(PATH_SEPARATORS) + 1);
   std::filesystem::path file(path);
-  file += PARAMETER_FILE_NAME;
-  return loadParameterFile(file);
+  file += name;
+  return file;
+}
+
+bool loadParameterFile() {
+  const std::filesystem::path file = besideExecutable(PARAMETER_FILE_NAME);
+  return !file.empty() && loadParameterFile(file);
 }
 
 void loadParameterArguments(int count, const char* const* arguments) {

@@ -25,15 +25,21 @@ inline constexpr double THREAT_UNIT = 65536.0;
 inline constexpr int64_t DEFAULT_TIMEOUT_TURN = 30000000;
 inline constexpr int64_t DEFAULT_TIME_LEFT = 30000000;
 
+// INFO search: the classic move decision (the default) or the full-strength search.
+inline constexpr int SEARCH_SPECIFIED = 0;
+inline constexpr int SEARCH_FULL = 1;
+
 struct Settings {
   int64_t timeoutTurn;
   int64_t timeLeft;
+  int64_t timeIncrement;  // ms added to the match clock after each move (INFO time_increment)
   int staticWindow;  // nonzero: the window is the whole board
   int64_t maxNode;   // 0: no node limit
   int computeVcf;    // 0: the VCF search reports no win at once
   int showDetail;    // nonzero: every finished iteration also prints its principal variation
   int threadNum;     // search threads of a think, the main one included (1 .. maxSearchThreads())
   int64_t maxMemory; // the process's memory limit in bytes (0: none)
+  int search;        // the move decision: SEARCH_SPECIFIED or SEARCH_FULL (INFO search)
   double params[PARAM_COUNT];
 };
 
@@ -55,6 +61,9 @@ void applyInfo(const char* key, int64_t value);
 
 inline constexpr const char* PARAMETER_FILE_NAME = "zbconfig.txt";
 inline constexpr int MAX_EXECUTABLE_PATH = 1000;
+
+// The file `name` in the directory of the running executable; empty when that is unknown.
+std::filesystem::path besideExecutable(const char* name);
 
 // Reads the parameter file into `params` and then adds one threat unit to entries 156 and 157.
 // Returns false (and changes nothing) when the file cannot be opened.

@@ -1,6 +1,7 @@
 // The bench: the whole move decision on a fixed set of positions at a fixed node limit.
 // Prints per position the move, nodes and milliseconds, then the totals; the total node count
-// is the bench signature. Usage: zembrik-bench [node limit]
+// is the bench signature, one for each search. Usage: zembrik-bench [node limit] [search]
+// (search 0, the default, is the classic search; 1 the full-strength one).
 
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 #include "AI/trans_table.h"
 #include "protocol/command_loop.h"
 #include "protocol/random.h"
+#include "protocol/settings.h"
 
 int main(int argc, char** argv) {
   const int64_t nodeLimit = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : BENCH_NODE_LIMIT;
+  if (argc > 2) applyInfo("search", std::strtoll(argv[2], nullptr, 10));
   // The engine's own lines go to standard error; the bench's table to standard output.
   std::fflush(stdout);
   std::FILE* report = fdopen(dup(STDOUT_FILENO), "w");
