@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "board/line_class.h"
-#include "board/patterns.h"
+#include "board/pattern_codes.h"
 
 // What one direction code contributes to the point values, packed so that the tallies of the
 // four directions add up in one sum:

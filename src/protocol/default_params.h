@@ -13,8 +13,8 @@
 
 #include <array>
 
-#include "board/patterns.h"
-#include "protocol/settings.h"
+#include "board/pattern_codes.h"
+#include "protocol/param_layout.h"
 #include "protocol/tuned_weights.h"
 
 namespace default_params {

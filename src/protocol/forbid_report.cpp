@@ -4,8 +4,8 @@
 #include <string>
 
 #include "board/renju.h"
+#include "control/output.h"
 #include "engine_state.h"
-#include "protocol/command_loop.h"
 
 int forbiddenRecordPoints(const GameRecord& game, int* codes) {
   BoardState& b = ctx().board;

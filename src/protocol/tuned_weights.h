@@ -1,6 +1,6 @@
 #pragma once
 // Tuned entries of the built-in weights, written by `tools/tune/zembrik-tune emit`
-// from shipped-params.txt; see the README, "Tuning", for how they were made.
+// from shipped-params.txt; see docs/tuning.md for how they were made.
 // The evaluation entries below 64 also set their tied side-to-move entries.
 
 namespace default_params {

@@ -1,5 +1,5 @@
 // zembrik-arena: plays games between two pbrain engine commands, judges every reply, and prints
-// the score, an Elo estimate and optionally an SPRT verdict. See the README for examples.
+// the score, an Elo estimate and optionally an SPRT verdict. See docs/testing.md for examples.
 
 #include <cstdio>
 #include <cstdlib>
