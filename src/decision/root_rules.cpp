@@ -3,7 +3,6 @@
 #include "AI/AIx.h"
 #include "board/patterns.h"
 #include "decision/quick_move.h"
-#include "decision/search_driver.h"
 #include "engine_state.h"
 #include "internal_check.h"
 #include "threat/vcf.h"

@@ -4,6 +4,11 @@
 // the last check before a move leaves the decision. Which moves the root may play at all is
 // rootMoveAllowed (AI/AIx.h): these build on it.
 
+// The VCF depths of a move decision: its own win (to five attacker moves) and the opponent's
+// threat (to four).
+inline constexpr int OWN_VCF_DEPTH = 8;
+inline constexpr int OPPONENT_VCF_DEPTH = 7;
+
 // Marks the root moves a search may play: every legal point, or, when the opponent wins by
 // fours, the legal points after which it no longer does (see root_rules.cpp).
 void filterRootMoves(int side, bool opponentThreat);

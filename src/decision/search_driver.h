@@ -2,10 +2,7 @@
 // The move decision: own VCF win, the opponent's VCF threat and the root filter, iterative
 // deepening of the alpha-beta search, progress and summary lines, quick-move fallback.
 
-// The VCF depths of a move decision: its own win (to five attacker moves) and the opponent's
-// threat (to four).
-inline constexpr int OWN_VCF_DEPTH = 8;
-inline constexpr int OPPONENT_VCF_DEPTH = 7;
+#include "decision/root_rules.h"
 
 // Returns a point index of the window. `board` and `stoneCount` are as on entry.
 int decideMove();

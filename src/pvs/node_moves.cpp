@@ -32,6 +32,7 @@ void scanNodeMoves(int mover, NodeMoves& out) {
   NodeThreats& t = out.threats;
   t = {-1, -1, 0, -1, false, false};
   out.count = 0;
+  out.answersThree = false;
 
   // 1. Every empty point near a stone: its threat levels and its order score.
   uint32_t near[MAX_SIDE];
@@ -64,7 +65,7 @@ void scanNodeMoves(int mover, NodeMoves& out) {
   // 4. The opponent's three: only the mover's fours and the points on the three's lines that
   //    would give the opponent a four stay. Every point that stops an open four is one where
   //    the opponent's own stone would make a four or an open four.
-  if (t.oppThree && t.ownOpenFour < 0 && t.ownFive < 0 && t.oppFiveCount == 0) {
+  extern int knob(int); if (!knob(3) && t.oppThree && t.ownOpenFour < 0 && t.ownFive < 0 && t.oppFiveCount == 0) {
     int kept = 0;
     for (int i = 0; i < out.count; ++i) {
       const NodeMove& m = out.list[i];
@@ -77,6 +78,7 @@ void scanNodeMoves(int mover, NodeMoves& out) {
         if (m.own >= THREAT_FOUR || m.opp >= THREAT_FOUR) out.list[w++] = m;
       }
       out.count = w;
+      out.answersThree = true;
     }
   }
 }

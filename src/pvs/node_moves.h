@@ -30,6 +30,7 @@ struct NodeMove {
 struct NodeMoves {
   NodeMove list[MAX_POINTS];
   int count;
+  bool answersThree;  // the list holds only answers to the opponent's three (and own fours)
   NodeThreats threats;
 };
 

@@ -12,11 +12,16 @@
 #include "engine_state.h"
 #include "pvs/node_moves.h"
 
+long long cutAt[8];
+#include <cstdlib>
+int knob(int i) { static int k[8] = {-1}; if (k[0] == -1) { for (int j=0;j<8;++j) k[j]=0; if (const char* e = std::getenv("ZB_KNOBS")) { for (int j=0;j<8 && e[j];++j) k[j]=e[j]-'0'; } } return k[i]; }
 namespace {
 
 inline constexpr int SCORE_INFINITE = 30000;
 // A helper thread adds its nodes to the shared count in batches of this many.
 inline constexpr int64_t HELPER_NODE_BATCH = 1024;
+// The main search reads the clock every this many nodes (plus one).
+inline constexpr int64_t CLOCK_CHECK_MASK = 255;
 
 // Pruning near the leaves, in evaluation units (+20 is about an 80% win chance).
 inline constexpr int REVERSE_FUTILITY_DEPTH = 3;
@@ -41,7 +46,10 @@ inline constexpr int HISTORY_LIMIT = 16384;
 inline constexpr int HISTORY_BONUS_LIMIT = 1200;
 inline constexpr int HISTORY_REDUCTION_DIVISOR = 6000;
 // The quiescence search plays fours for the side to move and their replies, this many plies.
-inline constexpr int QUIESCENCE_PLIES = 8;
+inline constexpr int QUIESCENCE_PLIES = 14;
+// Past its first four, it plays only fours on a line with the last four or its answer, this
+// near to them: the fours that carry an attack on.
+inline constexpr int RELATED_REACH = 4;
 // Moves whose history count cut no ply of a search this deep are kept apart for the malus.
 inline constexpr int MAX_TRIED = 64;
 
@@ -113,6 +121,12 @@ bool countNode() {
     requestStop();
     s.nodeLimitHit = 1;
   }
+  // The main search also reads the clock now and then: the timer thread may wake late on a
+  // busy machine.
+  if (!s.helper && (s.nodeCount & CLOCK_CHECK_MASK) == 0 &&
+      clockMs() - stop.thinkStart.load(std::memory_order_relaxed) >=
+          stop.moveDeadline.load(std::memory_order_relaxed))
+    requestStop();
   if (searchMustStop()) return true;
   s.nodeCount += 1;
   if (s.helper && s.nodeCount >= HELPER_NODE_BATCH) {
@@ -152,6 +166,14 @@ int blockMove(const NodeMoves& moves) {
   return -1;
 }
 
+// Whether points a and b of the window lie on one line, at most RELATED_REACH apart.
+bool related(int a, int b) {
+  if (a < 0 || b < 0) return false;
+  const int n = ctx().board.windowSize;
+  const int dr = std::abs(a % n - b % n), dc = std::abs(a / n - b / n);
+  return (dr == 0 || dc == 0 || dr == dc) && std::max(dr, dc) <= RELATED_REACH;
+}
+
 int quiescence(int alpha, int beta, int ply, int qply) {
   PvsState& st = ctx().pvs;
   st.pvLength[ply] = 0;
@@ -159,6 +181,15 @@ int quiescence(int alpha, int beta, int ply, int qply) {
   if (ply > st.selDepth) st.selDepth = ply;
   if (ply >= PVS_MAX_PLY) return evaluate();
   const int m = sideToMove();
+
+  // 0. The table: the fours of a position are the same whatever order they came in.
+  if (const TTEntry* e = probeTable(); e != nullptr && e->bound != BOUND_EMPTY) {
+    const int score = fromTable(e->score, ply);
+    if (e->bound == BOUND_EXACT || (e->bound == BOUND_LOWER && score >= beta) ||
+        (e->bound == BOUND_UPPER && score <= alpha))
+      return score;
+  }
+  const int alphaIn = alpha;
 
   // 1. Fives and open fours decide; the opponent's four is answered.
   NodeMoves moves;
@@ -169,6 +200,7 @@ int quiescence(int alpha, int beta, int ply, int qply) {
     const int x = blockMove(moves);
     if (x < 0) return lossAt(ply + 2);
     PatternMark mark;
+    st.stack[ply].move = x;
     makeMove(m, x, mark);
     const int v = -quiescence(-beta, -alpha, ply + 1, qply + 1);
     unmakeMove(m, x, mark);
@@ -183,9 +215,13 @@ int quiescence(int alpha, int beta, int ply, int qply) {
 
   // 3. The side to move's fours.
   keepFours(moves);
+  const int lastFour = qply >= 2 ? st.stack[ply - 2].move : -1;
+  const int lastAnswer = qply >= 2 ? st.stack[ply - 1].move : -1;
   for (int i = 0; i < moves.count; ++i) {
     const NodeMove nm = moves.list[i];
+    if (qply >= 2 && !related(nm.move, lastFour) && !related(nm.move, lastAnswer)) continue;
     PatternMark mark;
+    st.stack[ply].move = nm.move;
     makeMove(m, nm.move, mark);
     const int v = -quiescence(-beta, -alpha, ply + 1, qply + 1);
     unmakeMove(m, nm.move, mark);
@@ -198,6 +234,10 @@ int quiescence(int alpha, int beta, int ply, int qply) {
         if (alpha >= beta) break;
       }
     }
+  }
+  if (stopStateRunning(engine.stop)) {
+    const int bound = best >= beta ? BOUND_LOWER : best > alphaIn ? BOUND_EXACT : BOUND_UPPER;
+    storeTable(toTable(best, ply), -1, bound, 0, 0);
   }
   return best;
 }
@@ -236,12 +276,14 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
   if (const int forced = forcedResult(t, ply); forced != SCORE_INFINITE) return forced;
   if (t.oppFiveCount == 1) {
     // The only reply to a four: searched to the same depth, so that a four and its answer
-    // cost the line one ply (while the line is no longer than twice the iteration's depth).
+    // cost the line one ply (while the line is no longer than one and a half times the
+    // iteration's depth).
     const int x = blockMove(moves);
     if (x < 0) return lossAt(ply + 2);
     PatternMark mark;
+    st.stack[ply].move = x;
     makeMove(m, x, mark);
-    const int childDepth = ply < 2 * st.rootDepth ? depth : depth - 1;
+    const int childDepth = 2 * ply < 3 * st.rootDepth ? depth : depth - 1;
     const int v = -search(-beta, -alpha, childDepth, ply + 1, pvNode);
     unmakeMove(m, x, mark);
     if (!aborted() && v > alpha) updatePv(ply, x);
@@ -255,7 +297,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
   const bool prunable = !pvNode && quiet && !isProvenScore(beta) && !isProvenScore(alpha) &&
                         depth <= PRUNING_DEPTH;
   const int eval = prunable ? evaluate() : 0;
-  if (prunable) {
+  if (prunable && !knob(0)) {
     if (depth <= REVERSE_FUTILITY_DEPTH && eval - REVERSE_FUTILITY_MARGIN * depth >= beta) return eval;
     if (depth <= RAZOR_DEPTH && eval + RAZOR_MARGIN * depth < alpha) {
       const int v = quiescence(alpha - 1, alpha, ply, 0);
@@ -293,15 +335,17 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
     const bool threat = nm.own >= THREAT_THREE || nm.opp >= THREAT_THREE;
 
     // 8.1 Pruning of late quiet moves once some move holds off a loss.
-    if (prunable && !tactical && best > -DECIDED_SCORE && moveCount > 0) {
+    if (!knob(1) && prunable && !tactical && best > -DECIDED_SCORE && moveCount > 0) {
       if (depth <= LATE_MOVE_DEPTH && moveCount >= LATE_MOVE_LIMIT[depth]) continue;
       if (depth <= FUTILITY_DEPTH && !threat && eval + FUTILITY_MARGIN * depth <= alpha) continue;
     }
 
     PatternMark mark;
+    st.stack[ply].move = x;
     makeMove(m, x, mark);
     ++moveCount;
-    const int newDepth = depth - 1;
+    // Answers to a three cost the line no ply either, within the same bound as a four's.
+    const int newDepth = moves.answersThree && 2 * ply < 3 * st.rootDepth ? depth : depth - 1;
     int v;
     // 8.2 The first move with the full window; the others with a null window, reduced when
     //     late and quiet, searched again when they beat alpha.
@@ -309,7 +353,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
       v = -search(-beta, -alpha, newDepth, ply + 1, pvNode);
     } else {
       int r = 0;
-      if (depth >= LMR_MIN_DEPTH && !tactical) {
+      if (!knob(2) && depth >= LMR_MIN_DEPTH && !tactical) {
         r = lmr.at[std::min(depth, LMR_TABLE_SIZE - 1)][std::min(moveCount, LMR_TABLE_SIZE - 1)];
         if (pvNode) r -= 1;
         if (threat) r -= 1;
@@ -330,7 +374,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
         bestMove = x;
         alpha = v;
         if (pvNode) updatePv(ply, x);
-        if (alpha >= beta) break;
+        if (alpha >= beta) { cutAt[std::min(moveCount-1,7)]++; break; }
       }
     }
     if (triedCount < MAX_TRIED) tried[triedCount++] = x;
@@ -362,7 +406,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
 void clearPvsOrdering() {
   PvsState& st = ctx().pvs;
   std::memset(st.history, 0, sizeof st.history);
-  for (PvsPly& p : st.stack) p = {{-1, -1}, 0};
+  for (PvsPly& p : st.stack) p = {{-1, -1}, 0, -1};
 }
 
 int searchRoot(int alpha, int beta, int depth) {
@@ -377,17 +421,25 @@ int searchRoot(int alpha, int beta, int depth) {
     RootMove& rm = st.rootMoves[i];
     const int x = rm.move;
     const bool first = i == st.rootSkip;
-    // 1. The first move with the window, the others with a null window first.
-    PatternMark mark;
-    makeMove(m, x, mark);
+    // 1. A five ends the game; the first move with the window, the others with a null window
+    //    first.
+    const auto [r, c] = windowPoint(x, ctx().board.windowSize);
     int v;
-    if (first) {
-      v = -search(-beta, -alpha, depth - 1, 1, true);
+    st.pvLength[1] = 0;
+    if (ctx().patterns.threatLevel[colourIndex(m)][r][c] == THREAT_FIVE) {
+      v = winAt(1);
     } else {
-      v = -search(-alpha - 1, -alpha, depth - 1, 1, false);
-      if (v > alpha && v < beta && !aborted()) v = -search(-beta, -alpha, depth - 1, 1, true);
+      PatternMark mark;
+      st.stack[0].move = x;
+      makeMove(m, x, mark);
+      if (first) {
+        v = -search(-beta, -alpha, depth - 1, 1, true);
+      } else {
+        v = -search(-alpha - 1, -alpha, depth - 1, 1, false);
+        if (v > alpha && v < beta && !aborted()) v = -search(-beta, -alpha, depth - 1, 1, true);
+      }
+      unmakeMove(m, x, mark);
     }
-    unmakeMove(m, x, mark);
     if (aborted()) break;
     // 2. The move's result at this depth: exact when it lies inside the window.
     rm.previousScore = rm.score;

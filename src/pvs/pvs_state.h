@@ -14,6 +14,7 @@ inline constexpr int PVS_KILLERS = 2;
 struct PvsPly {
   int killer[PVS_KILLERS];  // point indexes that cut off at this ply (-1: none)
   int staticEval;
+  int move;                 // the move being searched from this ply
 };
 
 // A root move: its point, its score and depth in the last iteration that searched it, and the
