@@ -226,6 +226,13 @@ test('the move list steps through the game, and a review graphs it and jumps to 
   assert.equal(await page.isVisible('#review-graph'), true);
   assert.ok((await page.locator('#move-list button.mistake').count()) >= 1, 'no move marked');
   assert.ok((await page.locator('.graph-mistake').count()) >= 1);
+  // The marks are round and whole, the last move's too.
+  const dots = await page.$$eval('.graph-mistake', (circles) => circles.map((c) => {
+    const dot = c.getBoundingClientRect();
+    const graph = c.ownerSVGElement.getBoundingClientRect();
+    return { round: Math.abs(dot.width - dot.height) < 0.5, inside: dot.left >= graph.left && dot.right <= graph.right && dot.top >= graph.top && dot.bottom <= graph.bottom };
+  }));
+  for (const dot of dots) assert.deepEqual(dot, { round: true, inside: true });
   await screenshot(page, 'review.png', { bottom: '#review-box' });
   await page.locator('#review-graph').scrollIntoViewIfNeeded();
   const box = await page.locator('#review-graph').boundingBox();
