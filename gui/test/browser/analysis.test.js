@@ -108,6 +108,8 @@ test('Analyse thinks until stopped, showing the bar, the line and the hints, and
     return { left: parseFloat(after.left), width: box.width - 2, shown: after.content !== 'none' };
   });
   assert.ok(mark.shown && Math.abs(mark.left - mark.width / 2) <= 1, JSON.stringify(mark));
+  await page.check('#show-pv');
+  await page.waitForSelector('.pv-stone');
   await screenshot(page, 'analyse.png');
   await page.click('#stop');
   await page.waitForSelector('.hint');
