@@ -40,8 +40,10 @@ export function fromEngine(score, search) {
   return score;
 }
 
-// The score turned round to `viewer`'s side (BLACK or WHITE), given whose move it was.
+// The score turned round to `viewer`'s side (BLACK or WHITE), given whose move it was; no
+// result stays none.
 export function scoreFor(score, toMove, viewer) {
+  if (score === null || score === undefined) return null;
   return toMove === viewer ? score : -score;
 }
 

@@ -153,6 +153,7 @@ test('scores read from one side: a count to the five only where the search prove
   // White to move at +30 is Black's -30; the opponent's view one ply on is the same game.
   assert.equal(scoreFor(30, WHITE, BLACK), -30);
   assert.equal(scoreFor(30, BLACK, BLACK), 30);
+  assert.equal(evaluationText(scoreFor(fromEngine(-20001, STRONG_SEARCH), WHITE, BLACK)), '–');
   assert.equal(evaluationText(afterBestMove(20000 - 5)), 'loss in 2');
   assert.equal(evaluationText(afterBestMove(-(20000 - 4))), 'win in 2');
   assert.equal(evaluationText(afterBestMove(UNMEASURED_WIN)), 'losing');
