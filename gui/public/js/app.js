@@ -799,7 +799,6 @@ function showSettings(settings) {
   $('search').value = String(settings.search);
 }
 
-
 // Starts a game with `game.settings` (the form's when none) on the moves of `game.line`, shown
 // up to `game.ply`. A record with a game already over stops at its last move, with that result;
 // under Renju a move of Black's on a forbidden point ends it too.

@@ -127,7 +127,12 @@ test('hints on an analysis board: the first after a load is a full list, a repea
   await newGame(page, { size: 15, rule: 0, engine: 'none', time: 500 });
   await loadMoves(page, 'h8 i9 j10 i7 i8 g8');
   await hint(page);
-  assert.ok((await page.locator('.hint').count()) >= 2, 'one hint after a load');
+  // The engine gave its list, and every move of its deepest iteration is a hint.
+  const list = (await engineLog(page)).filter((l) => l.startsWith('ZBNBESTRESULT')).pop() ?? '';
+  const entries = [...list.matchAll(/(?:^ZBNBESTRESULT |;)(\d+),(\d+),-?\d+,(\d+)(?=;)/g)].map((m) => Number(m[3]));
+  assert.ok(entries.length >= 2, `no list after a load: ${list}`);
+  const deepest = entries.filter((depth) => depth === Math.max(...entries)).length;
+  assert.ok((await page.locator('.hint').count()) >= deepest, list);
   // Hint marks are tiles with an evaluation, not disks with a number like the stones'.
   assert.equal(await page.locator('.hint circle').count(), 0);
   for (const mark of await page.locator('.hint .score').allTextContents()) assert.match(mark, /^[≤≥]?(\d+%|[WL]\d*)$/);
