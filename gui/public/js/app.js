@@ -590,7 +590,7 @@ function analyse() {
       learn(position, report);
       // The position's evaluation is its best hint's: a stopped search may have settled on
       // another move, at a score the list does not show.
-      const hints = rankHints(report, report.search);
+      const hints = rankHints(report, report.search).slice(0, HINT_COUNT);
       if (hints[0].score !== null) state.evals.set(positionKey(position), hints[0].score);
       if (state.moves === position) state.hints = hints;
     } finally {

@@ -341,6 +341,8 @@ test('a phone-sized window: the board fills the width and stays in view, marks a
     return boxes('.labels text').filter((label) => stones.some((stone) => hit(label, stone))).length;
   });
   assert.equal(overlaps, 0);
+  // Nothing sticks out sideways, the open game record and the hints' lines included.
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth), 0);
   const tall = await page.locator('.hint .score').first().boundingBox();
   assert.ok(tall.height >= 8, `hint figures ${tall.height} px tall`);
   await screenshot(page, 'phone.png', { fullPage: true });
