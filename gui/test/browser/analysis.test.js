@@ -3,7 +3,9 @@
 // details a player's review turned up.
 
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import {
   PHONE, engineLog, hint, loadMoves, newGame, openBoard, play, screenshot, settled, stoneCount,
 } from './harness.js';
@@ -124,6 +126,30 @@ test('Analyse thinks until stopped, showing the bar, the line and the hints, and
   await settled(page);
   assert.doesNotMatch(await text(page, '#status'), /analysing/);
   assert.equal(await stoneCount(page), 7);
+  assert.deepEqual(pageErrors, []);
+});
+
+// The stronger search's lines come from a stand-in until every build of the engine has it.
+const MULTIPV_ENGINE = path.join(path.dirname(fileURLToPath(import.meta.url)), 'multipv_engine.js');
+
+test('the stronger search: Analyse ranks its best moves as each depth completes, exact, with true distances and their lines', async (t) => {
+  const { page, pageErrors } = await openBoard(t, undefined, { enginePath: MULTIPV_ENGINE });
+  await newGame(page, { size: 15, rule: 0, engine: 'none', time: 200, search: 1 });
+  await page.check('#analyse');
+  // Depth 3 proves a five in five plies: Black's third move makes it.
+  await page.waitForFunction(() => /win in 3/.test(document.getElementById('hint-list').textContent));
+  assert.match(await text(page, '#status'), /analysing/);
+  const rows = await hintRows(page);
+  assert.equal(rows.length, 2);
+  assert.match(rows[0], /^h8 {2}win in 3 {2}\(depth (\d+)\)$/);
+  assert.equal(/\(depth (\d+)\)/.exec(rows[1])[1], /\(depth (\d+)\)/.exec(rows[0])[1]);
+  assert.match(rows[1], /^i7 {2}69%/);
+  assert.deepEqual(await page.locator('.hint .score').allTextContents(), ['W3', '69%']);
+  assert.equal(await text(page, '#hint-list li:nth-child(2) .hint-line'), '1. i7 2. h8 3. g9');
+  assert.match(await text(page, '#eval-text'), /^Black: win in 3/);
+  await page.click('#stop');
+  await settled(page);
+  assert.match((await hintRows(page))[0], /^h8 {2}win in 3/);
   assert.deepEqual(pageErrors, []);
 });
 

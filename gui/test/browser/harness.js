@@ -27,11 +27,12 @@ export const WAIT_MS = 20000;
 export const SEARCH = process.env.ZEMBRIK_SEARCH ?? '0';
 
 // A board server of its own and a browser with a fresh profile. options: maxSessions (the
-// server's), colorScheme ('light' or 'dark', the system setting the page sees).
-export async function openBoard(t, viewport = WIDE, { maxSessions, colorScheme = 'light' } = {}) {
+// server's), colorScheme ('light' or 'dark', the system setting the page sees), enginePath (an
+// engine other than the real one).
+export async function openBoard(t, viewport = WIDE, { maxSessions, colorScheme = 'light', enginePath = ENGINE } = {}) {
   const engines = [];
   const board = createBoardServer({
-    enginePath: ENGINE, publicDir: path.join(here, '../../public'), onEngine: (e) => engines.push(e), maxSessions,
+    enginePath, publicDir: path.join(here, '../../public'), onEngine: (e) => engines.push(e), maxSessions,
   });
   const { port } = await board.listen();
   const profile = await mkdtemp(path.join(os.tmpdir(), 'zembrik-chromium-'));
