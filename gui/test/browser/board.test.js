@@ -122,7 +122,7 @@ test('take back and redo, progress, a stopped hint and the variation on the boar
   assert.deepEqual(pageErrors, []);
 });
 
-test('hints on an analysis board: the first after a load is a full list, a repeated one keeps its scores, a win by fours reads as a win', async (t) => {
+test('hints on an analysis board: the first after a load shows the engine\'s list, a repeated one keeps its scores, a win by fours reads as a win', async (t) => {
   const { page, pageErrors } = await openBoard(t);
   await newGame(page, { size: 15, rule: 0, engine: 'none', time: 500 });
   await loadMoves(page, 'h8 i9 j10 i7 i8 g8');
