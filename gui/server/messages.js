@@ -17,6 +17,7 @@ const INFO_RANGES = {
   static: [0, 1],
   show_detail: [0, 1],
   thread_num: [1, 256],
+  search: [0, 1], // 1 the stronger search, 0 the classic one
 };
 const RULES = new Set([0, 1, 4]);
 

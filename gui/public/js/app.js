@@ -6,8 +6,10 @@ import { GameClock, clockText } from './clock.js';
 import { EngineLink } from './engine_link.js';
 import { EngineSession } from './engine_session.js';
 import {
-  UNMEASURED_WIN, WIN_SCORE, afterBestMove, evaluationText, markText, readScore, scoreFor,
+  STRONG_SEARCH, UNMEASURED_WIN, afterBestMove, boundFor, evaluationText, fromEngine, markText, readScore, scoreFor,
+  summaryText,
 } from './evaluation.js';
+import { MultiPVBatches, finalScore, rankHints } from './hints.js';
 import { judgeLast, resultMood, resultText, sgfResult, whoIs } from './outcome.js';
 import { SESSION_LIMIT_CLOSE } from './protocol.js';
 import { parseMoveList, parseSGF, pointName, toMoveList, toSGF } from './record.js';
@@ -28,14 +30,21 @@ const KEPT_VARIATIONS = 50;
 const CLOCK_CHOICE = /^clock:(\d+)$/;
 const CLOCK_TICK_MS = 200;
 const MAX_TURN_MS = 3_600_000; // the longest timeout_turn the server passes on
+// Analysis goes on until it is stopped: the longest think the server allows, with no match
+// clock to shorten it.
+const ENDLESS = { turnMs: MAX_TURN_MS, timeLeft: 2_000_000_000 };
 const $ = (id) => document.getElementById(id);
 
 // timeMs: the engine's time per move (and for hints in a game on the clock); clockMs: each
-// side's time for the game, 0 for none.
-const DEFAULT_SETTINGS = { size: 15, rule: 0, engine: 'white', timeMs: 1000, clockMs: 0, threads: 1 };
+// side's time for the game, 0 for none; search: the engine's search (INFO search), the stronger
+// one unless the player chooses the classic one.
+const DEFAULT_SETTINGS = {
+  size: 15, rule: 0, engine: 'white', timeMs: 1000, clockMs: 0, threads: 1, search: STRONG_SEARCH,
+};
 const DEFAULT_PREFS = { theme: 'system', sounds: false, confirmForbidden: true, numbers: false, showPV: false };
 
 const state = {
+  gameId: store.newGameId(), // the game's place among the recent games
   settings: { ...DEFAULT_SETTINGS },
   prefs: { ...DEFAULT_PREFS, ...store.loadPrefs() },
   line: [], // every move of the game, those stepped back over included (they can be redone)
@@ -44,11 +53,12 @@ const state = {
   ending: null, // a result the stones cannot show (a forbidden point, time), at the line's end
   result: null, // { winner, reason, winLine, point }
   forbidden: [],
-  hints: [], // { x, y, score, depth, pv }
+  hints: [], // { x, y, score, bound, depth, pv }: score on the board's scale, null if none
   hovered: null, // the rank of the hint under the pointer
   best: null, // the engine's current best move while it thinks
   live: null, // { score, pv } of the think under way, from the view of its side to move
-  evals: new Map(), // position key -> score from the view of that position's side to move
+  batches: null, // the several best moves of an analysis under way, as its depths complete
+  evals: new Map(), // position key -> score (board scale) from the view of that position's side to move
   pvs: [], // the engine's variations: { key, length, moves } from a position, the newest last
   // 'move' or 'analysis' while the engine thinks where the player sees it, 'background' for a
   // review or the variations of hints.
@@ -69,9 +79,16 @@ const link = new EngineLink(`ws://${location.host}/engine`, {
   progress: onProgress,
   pv: (pv) => {
     if (shownThink()) {
-      state.live = { ...state.live, score: pv.score, pv: pv.moves };
+      state.live = { ...state.live, score: fromEngine(pv.score, engine.search), pv: pv.moves };
       render();
     }
+  },
+  // The stronger search's several best moves, each depth as it completes: the hints of an
+  // analysis under way.
+  multipv: (line) => {
+    if (state.busy !== 'analysis' || !state.batches) return;
+    const hints = state.batches.add(line);
+    if (hints) showLiveHints(hints);
   },
   won: () => {
     if (shownThink()) {
@@ -172,23 +189,33 @@ function keepVariation(position, moves) {
   if (state.pvs.length > KEPT_VARIATIONS) state.pvs.shift();
 }
 
-// The variation on the board: a hovered hint's, else with the toggle on the live one, the best
-// hint's (which a stopped search need not have played), or the last one through the position.
-function shownVariation() {
+// The engine's variation from the position shown: a hovered hint's, else the live one, the
+// best hint's (which a stopped search need not have played), or the last one through the
+// position.
+function currentVariation() {
   if (state.hovered) return state.hints[state.hovered - 1]?.pv ?? [];
-  if (!state.prefs.showPV || state.result) return [];
+  if (state.result) return [];
   if (shownThink() && state.live?.pv) return state.live.pv;
   if (state.hints.length) return state.hints[0].pv;
   return variationHere();
 }
 
-// The evaluation to show: the think under way, else the last one of this position.
+// The variation on the board: a hovered hint's always, the others with the toggle on.
+function shownVariation() {
+  if (state.hovered) return currentVariation();
+  return state.prefs.showPV ? currentVariation() : [];
+}
+
+// "10. h7 11. g8 12. i9": a variation as the moves of the game they would be.
+function variationText(moves) {
+  const first = state.moves.length + 1;
+  return moves.map((m, i) => `${first + i}. ${pointName(m, state.settings.size)}`).join(' ');
+}
+
+// The evaluation to show: the think under way, else the last one of this position; a finished
+// game shows its result instead.
 function shownScore() {
   if (shownThink() && state.live?.score !== undefined) return state.live.score;
-  if (state.result) {
-    if (!state.result.winner) return 0;
-    return state.result.winner === colourToMove(state.moves) ? UNMEASURED_WIN : -UNMEASURED_WIN;
-  }
   return state.evals.get(positionKey(state.moves)) ?? null;
 }
 
@@ -217,7 +244,7 @@ function render() {
     showNumbers: state.prefs.numbers,
     forbidden: state.result ? [] : state.forbidden,
     hints: state.hints,
-    hintText: (h) => markText(viewScore(h.score, toMove)),
+    hintText: (h) => markText(viewScore(h.score, toMove), boundFor(h.bound, toMove, viewer())),
     pv: shownVariation(),
     best: busyPlaying ? state.best : null,
     winLine: state.result?.winLine ?? [],
@@ -243,6 +270,7 @@ function render() {
   renderClocks();
   renderEvaluation();
   renderHintList(toMove);
+  renderVariation();
   renderMoveList();
 }
 
@@ -281,23 +309,35 @@ function tickClock() {
   settle();
 }
 
+// The bar (Black's share, with its figure beside it) and the evaluation in words.
 function renderEvaluation() {
-  const score = shownScore();
   const bar = $('eval-bar');
+  const setBar = (black, figure) => {
+    bar.style.setProperty('--black', black === null ? '50%' : `${(black * 100).toFixed(1)}%`);
+    bar.dataset.known = black === null ? 'no' : 'yes';
+    $('eval-number').textContent = figure;
+  };
+  if (state.result) {
+    const { winner } = state.result;
+    setBar(winner ? (winner === BLACK ? 1 : 0) : 0.5, winner ? `${sideName(winner)} won` : 'Draw');
+    $('p-eval').textContent = '–';
+    $('eval-text').textContent = !winner ? 'Draw.' : `${viewerName()}: ${winner === viewer() ? 'won' : 'lost'}.`;
+    return;
+  }
+  const score = shownScore();
   if (score === null) {
-    bar.style.setProperty('--black', '50%');
-    bar.dataset.known = 'no';
+    setBar(null, '–');
     $('p-eval').textContent = '–';
     $('eval-text').textContent = '';
     return;
   }
   const toMove = colourToMove(state.moves);
   const mine = viewScore(score, toMove);
-  const black = readScore(scoreFor(score, toMove, BLACK)).chance;
-  bar.style.setProperty('--black', `${(black * 100).toFixed(1)}%`);
-  bar.dataset.known = 'yes';
+  const black = scoreFor(score, toMove, BLACK);
+  setBar(readScore(black).chance, `Black ${evaluationText(black)}`);
   $('p-eval').textContent = evaluationText(mine);
-  const raw = Math.abs(mine) > WIN_SCORE ? '' : ` (engine score ${mine > 0 ? '+' : ''}${mine})`;
+  // The engine's own figure, where it is one: a decided score without a distance has none.
+  const raw = Math.abs(mine) === UNMEASURED_WIN ? '' : ` (engine score ${mine > 0 ? '+' : ''}${mine})`;
   const { decided } = readScore(mine);
   $('eval-text').textContent = decided
     ? `${viewerName()}: ${evaluationText(mine)}${raw}`
@@ -307,7 +347,7 @@ function renderEvaluation() {
 let hintListShown = null;
 function renderHintList(toMove) {
   // Rebuilt only when it changes, so that the item under the pointer stays.
-  const signature = JSON.stringify([state.hints, toMove, state.settings]);
+  const signature = JSON.stringify([state.hints, toMove, state.settings, state.moves.length]);
   if (signature === hintListShown) return;
   hintListShown = signature;
   const list = $('hint-list');
@@ -315,11 +355,25 @@ function renderHintList(toMove) {
   state.hints.forEach((h, i) => {
     const item = document.createElement('li');
     const depth = h.depth > 0 ? `  (depth ${h.depth})` : '';
-    item.textContent = `${pointName(h, state.settings.size)}  ${evaluationText(viewScore(h.score, toMove))}${depth}`;
+    const value = evaluationText(viewScore(h.score, toMove), boundFor(h.bound, toMove, viewer()));
+    item.textContent = `${pointName(h, state.settings.size)}  ${value}${depth}`;
+    if (h.bound) item.title = 'Searched only far enough to show it is no better than this';
+    if (h.pv.length > 1) {
+      const line = document.createElement('span');
+      line.className = 'hint-line';
+      line.textContent = variationText(h.pv);
+      item.append(line);
+    }
     item.addEventListener('pointerenter', () => { state.hovered = i + 1; render(); });
     item.addEventListener('pointerleave', () => { state.hovered = null; render(); });
     list.append(item);
   });
+}
+
+// The engine's line from the position shown, written out beside the board.
+function renderVariation() {
+  const moves = state.result ? [] : currentVariation();
+  $('variation').textContent = moves.length ? variationText(moves) : '';
 }
 
 function renderMoveList() {
@@ -341,7 +395,7 @@ function log(line) {
 function onProgress(p) {
   if (!shownThink()) return;
   state.best = { x: p.x, y: p.y };
-  state.live = { ...state.live, score: p.score };
+  state.live = { ...state.live, score: fromEngine(p.score, engine.search) };
   $('p-depth').textContent = String(p.depth);
   const inside = p.x >= 0 && p.y >= 0 && p.x < state.settings.size && p.y < state.settings.size;
   $('p-best').textContent = inside ? pointName(p, state.settings.size) : '–';
@@ -351,10 +405,7 @@ function onProgress(p) {
 
 function onSummary(s) {
   if (!shownThink()) return;
-  const speed = s.speed >= 1000 ? `${Math.round(s.speed / 1000)}k` : String(s.speed);
-  // The deepest line counts only the plies past the nominal depth that were reached.
-  const depth = s.deepest > s.depth ? `${s.depth}-${s.deepest}` : String(s.depth);
-  $('p-summary').textContent = `Last search: depth ${depth}, ${s.nodes.toLocaleString('en')} nodes, ${speed} nodes/s, ${(s.ms / 1000).toFixed(1)} s`;
+  $('p-summary').textContent = summaryText(s);
 }
 
 function clearProgress() {
@@ -401,17 +452,12 @@ function thinkAndTakeBack(moves, options = {}) {
   return engine.thinkAndTakeBack(moves, withTime(options));
 }
 
-// The score a think settled on, from the view of its side to move, or null: a win by fours, else
-// the summary's, else the last completed iteration's.
-function finalScore(report) {
-  if (report.won) return UNMEASURED_WIN;
-  return report.summary?.score ?? report.pvs[report.pvs.length - 1]?.score ?? null;
-}
-
 // Keeps what a think found out about `position`.
 function learn(position, report) {
-  const score = finalScore(report);
+  const score = finalScore(report, report.search);
+  // A think without a result (no move left to search, or cut short at once) tells nothing.
   if (score !== null) state.evals.set(positionKey(position), score);
+  else state.evals.delete(positionKey(position));
   const last = report.pvs[report.pvs.length - 1];
   keepVariation(position, last?.moves);
   return score;
@@ -434,15 +480,20 @@ function fail(error) {
   render();
 }
 
+// The game as kept in the browser, with what the engine said of each position of its line (a
+// reload shows it at once).
 function gameAsKept() {
+  const evals = [];
+  for (let i = 0; i <= state.line.length; ++i) evals.push(state.evals.get(positionKey(state.line.slice(0, i))) ?? null);
   return {
-    settings: state.settings, line: state.line, ply: state.ply, ending: state.ending,
-    clock: state.clock?.snapshot(Date.now()) ?? null,
+    id: state.gameId, settings: state.settings, line: state.line, ply: state.ply, ending: state.ending,
+    clock: state.clock?.snapshot(Date.now()) ?? null, evals,
   };
 }
 
 function save() {
   store.saveCurrent(gameAsKept());
+  refreshRecent();
 }
 
 // Shows the first `ply` moves of the line.
@@ -459,6 +510,8 @@ function setPosition(ply) {
 function addMove(move) {
   const next = state.line[state.ply];
   if (!next || !sameMove(next, move)) {
+    // The line it replaces stays among the recent games, as a game of its own.
+    if (next) store.keepRecent({ ...gameAsKept(), id: store.newGameId() });
     state.line = [...state.moves, move];
     state.ending = null;
   }
@@ -509,44 +562,43 @@ function engineMove() {
   }).catch(fail);
 }
 
-// The hints of a think with an N-best list, each with its variation. A winning move, or a
-// think whose list came back empty (stopped, or answered from the engine's memory), gives its
-// move as the one hint, with the score it settled on.
-function hintsOf(report) {
-  const variations = new Map();
-  for (const pv of report.pvs) if (pv.moves.length) variations.set(positionKey([pv.moves[0]]), pv);
-  const listed = report.nbest.length && !report.won ? report.nbest : [{
-    ...report.move, score: finalScore(report) ?? 0, depth: report.pvs[report.pvs.length - 1]?.depth ?? 0,
-  }];
-  return listed.map((h) => {
-    const pv = variations.get(positionKey([h]));
-    // The list's score of a move whose iteration was cut short is the variation's.
-    const score = pv && h.depth < pv.depth ? pv.score : h.score;
-    return { ...h, score, pv: pv?.moves ?? [{ x: h.x, y: h.y }] };
-  });
+// Hints while an analysis goes on, from its latest completed depth: the position's evaluation
+// is its best move's.
+function showLiveHints(hints) {
+  if (state.moves !== state.batches?.position) return;
+  state.hints = hints;
+  if (hints[0].score !== null) state.live = { ...state.live, score: hints[0].score };
+  render();
 }
 
+// The engine's best moves for the position shown: a think of the game's time per move, or with
+// Analyse on, one that goes on until it is stopped (Stop, or a move) and shows its hints as its
+// depths complete.
 function analyse() {
   if (state.result || !state.engineUp) return;
   state.hints = [];
   const position = state.moves;
+  const endless = $('analyse').checked;
   serial(async () => {
     if (state.moves !== position) return;
     state.busy = 'analysis';
     clearProgress();
+    state.batches = Object.assign(new MultiPVBatches(HINT_COUNT, engine.search), { position });
     render();
     try {
-      const report = await thinkAndTakeBack(position, { nbest: HINT_COUNT });
+      const report = await thinkAndTakeBack(position, { nbest: HINT_COUNT, ...(endless ? ENDLESS : {}) });
       learn(position, report);
       // The position's evaluation is its best hint's: a stopped search may have settled on
       // another move, at a score the list does not show.
-      const hints = hintsOf(report);
-      state.evals.set(positionKey(position), hints[0].score);
+      const hints = rankHints(report, report.search).slice(0, HINT_COUNT);
+      if (hints[0].score !== null) state.evals.set(positionKey(position), hints[0].score);
       if (state.moves === position) state.hints = hints;
     } finally {
       state.busy = null;
       state.best = null;
+      state.batches = null;
     }
+    save();
     render();
     completeVariations(position, state.hints);
   }).catch(fail);
@@ -662,8 +714,11 @@ function redo() {
   goTo(ply);
 }
 
+// Keys that type or choose belong to the field that has them; a checkbox or a button leaves
+// the arrows to the move list.
 function onKey(event) {
-  if (event.target.closest?.('input, textarea, select, dialog') || event.altKey || event.ctrlKey || event.metaKey) return;
+  const field = event.target.closest?.('textarea, select, dialog, input:not([type="checkbox"]):not([type="radio"])');
+  if (field || event.altKey || event.ctrlKey || event.metaKey) return;
   const steps = { ArrowLeft: state.ply - 1, ArrowRight: state.ply + 1, Home: 0, End: state.line.length };
   if (!(event.key in steps)) return;
   event.preventDefault();
@@ -731,6 +786,7 @@ function readSettings() {
     timeMs: clock ? DEFAULT_SETTINGS.timeMs : Number($('time').value),
     clockMs: clock ? Number(clock[1]) : 0,
     threads: Number($('threads').value),
+    search: Number($('search').value),
   };
 }
 
@@ -740,10 +796,7 @@ function showSettings(settings) {
   $('engine-side').value = settings.engine;
   $('time').value = settings.clockMs ? `clock:${settings.clockMs}` : String(settings.timeMs);
   $('threads').value = String(settings.threads);
-}
-
-function keepCurrentAmongRecent() {
-  store.keepRecent(gameAsKept());
+  $('search').value = String(settings.search);
 }
 
 // Starts a game with `game.settings` (the form's when none) on the moves of `game.line`, shown
@@ -751,7 +804,10 @@ function keepCurrentAmongRecent() {
 // under Renju a move of Black's on a forbidden point ends it too.
 async function startGame(game = {}) {
   await interrupt();
-  keepCurrentAmongRecent();
+  store.keepRecent(gameAsKept());
+  // A game reopened from the recent ones goes on as a copy of its own: another tab may have it
+  // open too, and neither may overwrite the other's moves.
+  state.gameId = game.id && game.id === store.loadCurrent()?.id ? game.id : store.newGameId();
   state.settings = { ...DEFAULT_SETTINGS, ...(game.settings ?? readSettings()) };
   showSettings(state.settings);
   engine.reset(state.settings);
@@ -764,6 +820,9 @@ async function startGame(game = {}) {
   const { clockMs } = state.settings;
   state.clock = clockMs ? (game.clock ? new GameClock(game.clock) : GameClock.fresh(clockMs)) : null;
   state.evals.clear();
+  (game.evals ?? []).forEach((score, i) => {
+    if (typeof score === 'number' && i <= state.line.length) state.evals.set(positionKey(state.line.slice(0, i)), score);
+  });
   state.pvs = [];
   state.review = null;
   setPosition(Math.min(game.ply ?? state.line.length, state.line.length));
@@ -773,8 +832,8 @@ async function startGame(game = {}) {
     await serial(() => cutAtForbidden(game.setup ?? 0)).catch(fail);
   }
   settle();
-  refreshRecent();
-  if (window.matchMedia('(max-width: 820px)').matches) $('board').scrollIntoView({ block: 'start' });
+  // On a phone the page goes back to its top: the status line, the bar and the board.
+  if (window.matchMedia('(max-width: 820px)').matches) window.scrollTo(0, 0);
 }
 
 // A loaded record under Renju: the first move of Black's on a forbidden point ends the game.
@@ -845,7 +904,8 @@ async function copyMoves() {
 function recentLabel(game) {
   const when = new Date(game.saved).toLocaleString('en', { dateStyle: 'short', timeStyle: 'short' });
   const rule = RULE_NAMES[game.settings.rule] ?? '';
-  return `${when} · ${rule} ${game.settings.size}×${game.settings.size} · ${game.line.length} moves`;
+  const here = game.id === state.gameId ? ' (this tab)' : '';
+  return `${when} · ${rule} ${game.settings.size}×${game.settings.size} · ${game.line.length} moves${here}`;
 }
 
 let recentGames = [];
@@ -927,8 +987,20 @@ function wire() {
     save();
     serial(() => engine.setThreads(state.settings.threads)).catch(fail);
   });
+  $('search').addEventListener('change', () => {
+    state.settings.search = Number($('search').value);
+    save();
+    serial(() => engine.setSearch(state.settings.search)).catch(fail);
+    render();
+  });
+  // Analyse: the engine thinks about every position until it is stopped or the position
+  // changes; off, the analysis under way ends.
   $('analyse').addEventListener('change', () => {
-    if ($('analyse').checked && !state.busy) analyse();
+    if ($('analyse').checked) {
+      if (!state.busy) analyse();
+    } else if (state.busy === 'analysis') {
+      link.post({ type: 'stop' });
+    }
   });
   $('numbers').addEventListener('change', () => setPref('numbers', $('numbers').checked));
   $('show-pv').addEventListener('change', () => setPref('showPV', $('show-pv').checked));
@@ -949,6 +1021,10 @@ function wire() {
     const game = recentGames[Number($('recent').value)];
     if (game) startGame(game);
   });
+  // Another tab kept a game: the list shows it.
+  window.addEventListener('storage', (event) => {
+    if (event.key === store.RECENT_KEY) refreshRecent();
+  });
 }
 
 wire();
@@ -958,7 +1034,10 @@ refreshRecent();
 render();
 link.connect().then(() => {
   state.engineUp = true;
-  // The game of the last visit carries on.
+  store.adoptOldCurrent();
+  // The tab's game carries on after a reload; a new tab starts a game of its own, with the
+  // settings of the last game kept.
   const saved = store.loadCurrent();
-  startGame(saved ?? {});
+  const last = store.loadRecent()[0];
+  startGame(saved ?? (last ? { settings: last.settings } : {}));
 }).catch((error) => showEngineDown(`${error.message}.`, false));

@@ -169,9 +169,15 @@ export class BoardView {
         x: cx - HINT_SIDE / 2, y: cy - HINT_SIDE / 2, width: HINT_SIDE, height: HINT_SIDE, rx: 5,
       }));
       // A unit sign is set small, so that the figure stays large on a small board.
-      const [, figure, unit] = /^(.*?)(%?)$/.exec(view.hintText(h));
+      const text = view.hintText(h);
+      const [, figure, unit] = /^(.*?)(%?)$/.exec(text);
       const score = el('text', { x: cx, y: cy + 6, class: 'score' }, figure);
       if (unit) score.append(el('tspan', { class: 'unit' }, unit));
+      // A long mark ("W13", "≤66%") is squeezed to the tile's width rather than spill over it.
+      if (figure.length > 2) {
+        score.setAttribute('textLength', String(HINT_SIDE - 6));
+        score.setAttribute('lengthAdjust', 'spacingAndGlyphs');
+      }
       g.append(score);
       this.marks.append(g);
     });

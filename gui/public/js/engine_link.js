@@ -1,12 +1,12 @@
 // The page's end of the WebSocket: sends checked requests to the server and hands each engine
 // reply to the request waiting for it, in order. Progress lines go to listeners as they come.
 
-import { WIN_FOUND, parseMove, parseNBest, parseProgress, parsePV, parseSummary } from './protocol.js';
+import { newReport, parseMove, readThinkLine } from './protocol.js';
 
 export class EngineLink {
   constructor(url, handlers) {
     this.url = url;
-    this.handlers = handlers; // { line, progress, pv, summary, won, engine, closed }
+    this.handlers = handlers; // { line, progress, pv, multipv, summary, won, engine, closed }
     this.waiting = []; // { id, resolve, reject, think, report }
     this.nextId = 1;
     this.socket = null;
@@ -35,13 +35,14 @@ export class EngineLink {
   }
 
   // Sends a message and resolves with the engine's reply line, or for a think with its report:
-  // { move, nbest, won, pvs, summary }: the N-best list that came before the move (empty if
-  // none), whether the move wins by fours, the principal variation of each completed iteration
-  // in order, and the search summary (null if none).
+  // { move, nbest, won, pvs, multipvs, summary }: the N-best list that came before the move
+  // (empty if none), whether the move wins by fours, the principal variation of each completed
+  // iteration in order, the lines of the several best moves in order (the stronger search's),
+  // and the search summary (null if none). Lines the board does not know are passed over.
   request(message, { think = false } = {}) {
     return new Promise((resolve, reject) => {
       const id = this.post(message);
-      const report = { nbest: [], won: false, pvs: [], summary: null };
+      const report = newReport();
       this.waiting.push({ id, resolve, reject, think, report });
     });
   }
@@ -68,37 +69,18 @@ export class EngineLink {
     const line = message.text;
     this.handlers.line?.(line);
     const waiter = this.waiting[0];
-    const report = waiter?.think ? waiter.report : {};
-    if (line.startsWith('MESSAGE')) {
-      // A win by continuous fours is played at once, without a search or a list of best moves.
-      if (line === WIN_FOUND) {
-        report.won = true;
-        this.handlers.won?.();
-      }
-      const progress = parseProgress(line);
-      if (progress) this.handlers.progress?.(progress);
-      const pv = parsePV(line);
-      if (pv) {
-        report.pvs?.push(pv);
-        this.handlers.pv?.(pv);
-      }
-      const summary = parseSummary(line);
-      if (summary) {
-        report.summary = summary;
-        this.handlers.summary?.(summary);
-      }
+    // Lines of a think go into its report; progress lines come before any think too.
+    const read = readThinkLine(waiter?.think ? waiter.report : newReport(), line);
+    if (read) {
+      if (read.kind !== 'nbest') this.handlers[read.kind]?.(read.value);
       return;
     }
-    const nbest = parseNBest(line);
-    if (nbest) {
-      report.nbest = nbest;
-      return;
-    }
+    if (line.startsWith('MESSAGE')) return;
     if (!waiter) return;
     this.waiting.shift();
     if (waiter.think) {
       const move = parseMove(line);
-      if (move) waiter.resolve({ move, ...report });
+      if (move) waiter.resolve({ move, ...waiter.report });
       else waiter.reject(new Error(line));
     } else {
       waiter.resolve(line);

@@ -25,7 +25,7 @@ export class EngineSession {
   }
 
   // A new game (or a new engine process): the next think starts with START and the game's
-  // settings { size, rule, clockMs, threads }.
+  // settings { size, rule, clockMs, threads, search }.
   reset(settings) {
     this.settings = settings;
     this.configured = false;
@@ -46,6 +46,7 @@ export class EngineSession {
     link.post({ type: 'info', key: 'static', value: 1 }); // whole board: progress is in board points
     link.post({ type: 'info', key: 'show_detail', value: 1 });
     link.post({ type: 'info', key: 'thread_num', value: s.threads });
+    link.post({ type: 'info', key: 'search', value: s.search });
     link.post({ type: 'nbest', count: 0 });
     this.configured = true;
     this.moves = [];
@@ -59,6 +60,17 @@ export class EngineSession {
     if (this.configured) this.link.post({ type: 'info', key: 'thread_num', value: threads });
   }
 
+  // Chooses the engine's search now when it has its game, else with the next START.
+  setSearch(search) {
+    if (this.settings) this.settings = { ...this.settings, search };
+    if (this.configured) this.link.post({ type: 'info', key: 'search', value: search });
+  }
+
+  // The search the engine runs now: the board chose it, so it knows how to read the scores.
+  get search() {
+    return this.settings?.search;
+  }
+
   async takeBackTo(length) {
     while (this.moves.length > length) {
       const m = this.moves[this.moves.length - 1];
@@ -68,7 +80,8 @@ export class EngineSession {
     }
   }
 
-  // Has the engine think as the side to move of `moves`; returns its report (see EngineLink).
+  // Has the engine think as the side to move of `moves`; returns its report (see EngineLink),
+  // with the search that gave it (`search`).
   // TURN when the engine's record lacks only the last move, BEGIN on an empty board, otherwise
   // the whole position with BOARD. The N-best count and the time are set for each think, after
   // the engine has its game, so that no START can come between them and the think.
@@ -91,7 +104,7 @@ export class EngineSession {
     if (stopAtOnce) link.post({ type: 'stop' });
     const report = await reply;
     this.moves = [...moves, report.move];
-    return report;
+    return { ...report, search: this.settings.search };
   }
 
   // A think on `moves` whose move is taken back: the engine's record stays at `moves`.

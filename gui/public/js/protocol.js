@@ -39,7 +39,8 @@ export function parseSummary(line) {
   };
 }
 
-// "ZBNBESTRESULT x,y,score,depth;..." best first; unfilled places (no move) are left out.
+// "ZBNBESTRESULT x,y,score,depth;..." as the engine lists them. A place of the list the search
+// never filled (move -1, as in "-1,0,-20000,0;") is left out.
 export function parseNBest(line) {
   if (!line.startsWith('ZBNBESTRESULT')) return null;
   const list = [];
@@ -52,6 +53,16 @@ export function parseNBest(line) {
   return list;
 }
 
+// "MESSAGE MULTIPV 2 9 -14 8,6 7,7 9,5": after each completed depth of a search for several
+// best moves, one line per ranked move: its rank (1 the best), the depth, its score from the
+// view of the side to move and its variation in board points, the ranked move first.
+export function parseMultiPV(line) {
+  const m = /^MESSAGE MULTIPV (\d+) (\d+) (-?\d+)((?: \d+,\d+)+)\s*$/.exec(line);
+  if (!m) return null;
+  const moves = m[4].trim().split(' ').map(parseMove);
+  return { rank: Number(m[1]), depth: Number(m[2]), score: Number(m[3]), moves };
+}
+
 // "FORBID 07050809." : points as two two-digit numbers x then y.
 export function parseForbid(line) {
   const m = /^FORBID ((?:\d{4})*)\.$/.exec(line);
@@ -61,4 +72,46 @@ export function parseForbid(line) {
     points.push({ x: Number(m[1].slice(i, i + 2)), y: Number(m[1].slice(i + 2, i + 4)) });
   }
   return points;
+}
+
+// A think's report as its lines come: { nbest, won, pvs, multipvs, summary } (see EngineLink).
+export function newReport() {
+  return { nbest: [], won: false, pvs: [], multipvs: [], summary: null };
+}
+
+// Reads one line of a think into its report and says what it was: { kind: 'won' | 'progress' |
+// 'pv' | 'multipv' | 'summary' | 'nbest', value }, or null for a line the board does not read
+// (other MESSAGE lines, "MESSAGE Er..." among them, and the move itself).
+export function readThinkLine(report, line) {
+  if (line.startsWith('MESSAGE')) {
+    // A win by continuous fours is played at once, without a search or a list of best moves.
+    if (line === WIN_FOUND) {
+      report.won = true;
+      return { kind: 'won' };
+    }
+    const progress = parseProgress(line);
+    if (progress) return { kind: 'progress', value: progress };
+    const pv = parsePV(line);
+    if (pv) {
+      report.pvs.push(pv);
+      return { kind: 'pv', value: pv };
+    }
+    const multipv = parseMultiPV(line);
+    if (multipv) {
+      report.multipvs.push(multipv);
+      return { kind: 'multipv', value: multipv };
+    }
+    const summary = parseSummary(line);
+    if (summary) {
+      report.summary = summary;
+      return { kind: 'summary', value: summary };
+    }
+    return null;
+  }
+  const nbest = parseNBest(line);
+  if (nbest) {
+    report.nbest = nbest;
+    return { kind: 'nbest', value: nbest };
+  }
+  return null;
 }

@@ -33,42 +33,62 @@ export function worstMoves(scores) {
   return found.sort((a, b) => b.drop - a.drop).slice(0, MAX_MARKED);
 }
 
+// The graph is drawn in the pixels it is shown in, so that its dots stay round, and inset by a
+// dot's size, so that the first and last dots are whole.
+const DOT = 5;
+const INSET = DOT + 2;
+
 export class ReviewGraph {
   constructor(svg, onPly) {
     this.svg = svg;
     this.count = 0;
-    svg.setAttribute('viewBox', `0 0 ${WIDTH} ${HEIGHT}`);
-    svg.setAttribute('preserveAspectRatio', 'none');
+    this.width = WIDTH;
+    this.height = HEIGHT;
+    this.last = null;
     svg.addEventListener('click', (event) => {
       if (this.count === 0) return;
       const box = svg.getBoundingClientRect();
-      const fraction = (event.clientX - box.left) / box.width;
+      const fraction = (event.clientX - box.left - INSET) / Math.max(1, box.width - 2 * INSET);
       onPly(Math.max(0, Math.min(this.count, Math.round(fraction * this.count))));
     });
+    // Drawn again at its new size when the page's layout changes.
+    if (typeof ResizeObserver !== 'undefined') {
+      new ResizeObserver(() => {
+        if (this.last && (svg.clientWidth !== this.width || svg.clientHeight !== this.height)) this.render(...this.last);
+      }).observe(svg);
+    }
   }
 
   x(ply) {
-    return this.count ? (ply / this.count) * WIDTH : 0;
+    return INSET + (this.count ? (ply / this.count) * (this.width - 2 * INSET) : 0);
+  }
+
+  y(score) {
+    return INSET + (1 - readScore(score).chance) * (this.height - 2 * INSET);
   }
 
   // scores as for worstMoves, one per position of the game; `ply` the position shown.
   render(scores, ply, marked) {
+    this.last = [scores, ply, marked];
     this.count = scores.length - 1;
-    const y = (score) => (1 - readScore(score).chance) * HEIGHT;
-    const parts = [el('rect', { class: 'graph-white', x: 0, y: 0, width: WIDTH, height: HEIGHT })];
-    // Black's share from the bottom, a step per position so that each move reads on its own.
-    let path = `M0,${HEIGHT}`;
+    this.width = this.svg.clientWidth || WIDTH;
+    this.height = this.svg.clientHeight || HEIGHT;
+    const { width, height } = this;
+    this.svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
+    const middle = this.y(0);
+    const parts = [el('rect', { class: 'graph-white', x: 0, y: 0, width, height })];
+    // Black's share from the bottom, a point per position.
+    let path = `M0,${height}L0,${scores[0] === null ? middle : this.y(scores[0])}`;
     scores.forEach((score, i) => {
-      const level = score === null ? HEIGHT / 2 : y(score);
-      path += `L${this.x(i)},${level}`;
+      path += `L${this.x(i)},${score === null ? middle : this.y(score)}`;
     });
-    path += `L${WIDTH},${HEIGHT}Z`;
+    path += `L${width},${scores[this.count] === null ? middle : this.y(scores[this.count])}L${width},${height}Z`;
     parts.push(el('path', { class: 'graph-black', d: path }));
-    parts.push(el('line', { class: 'graph-middle', x1: 0, y1: HEIGHT / 2, x2: WIDTH, y2: HEIGHT / 2 }));
+    parts.push(el('line', { class: 'graph-middle', x1: 0, y1: middle, x2: width, y2: middle }));
     for (const { ply: p } of marked) {
-      parts.push(el('circle', { class: 'graph-mistake', cx: this.x(p), cy: y(scores[p]), r: 5, 'data-ply': p }));
+      parts.push(el('circle', { class: 'graph-mistake', cx: this.x(p), cy: this.y(scores[p]), r: DOT, 'data-ply': p }));
     }
-    parts.push(el('line', { class: 'graph-cursor', x1: this.x(ply), y1: 0, x2: this.x(ply), y2: HEIGHT }));
+    parts.push(el('line', { class: 'graph-cursor', x1: this.x(ply), y1: 0, x2: this.x(ply), y2: height }));
     this.svg.replaceChildren(...parts);
   }
 }

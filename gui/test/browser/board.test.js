@@ -57,7 +57,7 @@ test('take back and redo, progress, a stopped hint and the variation on the boar
   const first = { x: await reply.getAttribute('data-x'), y: await reply.getAttribute('data-y') };
   assert.notDeepEqual(first, { x: '7', y: '7' });
   // The evaluation is the player's, with its unit.
-  assert.match(await text(page, '#eval-text'), /^You: (\d+% to win|win in \d+|loss in \d+)/);
+  assert.match(await text(page, '#eval-text'), /^You: (\d+% to win|win in \d+|loss in \d+|winning|losing)/);
   await page.click('#takeback');
   await settled(page);
   assert.equal(await stoneCount(page), 0);
@@ -96,7 +96,7 @@ test('take back and redo, progress, a stopped hint and the variation on the boar
   assert.ok((await hints.count()) >= 1);
   assert.equal(await hints.first().getAttribute('data-rank'), '1');
   // The best hint carries the search's depth and score, not a stand-in.
-  assert.match(await text(page, '#hint-list li'), /\(depth \d+\)$/);
+  assert.match(await page.evaluate(() => document.querySelector('#hint-list li').firstChild.textContent), /\(depth \d+\)$/);
   assert.doesNotMatch(await text(page, '#p-summary'), /depth \d+-0\b/);
   assert.equal(await stoneCount(page), before); // a hint plays nothing
   // Pointing at a hint shows its variation, from the hint on, numbered as the game goes on.
@@ -122,15 +122,20 @@ test('take back and redo, progress, a stopped hint and the variation on the boar
   assert.deepEqual(pageErrors, []);
 });
 
-test('hints on an analysis board: the first after a load is a full list, a repeated one keeps its scores, a win by fours reads as a win', async (t) => {
+test('hints on an analysis board: the first after a load shows the engine\'s list, a repeated one keeps its scores, a win by fours reads as a win', async (t) => {
   const { page, pageErrors } = await openBoard(t);
   await newGame(page, { size: 15, rule: 0, engine: 'none', time: 500 });
   await loadMoves(page, 'h8 i9 j10 i7 i8 g8');
   await hint(page);
-  assert.ok((await page.locator('.hint').count()) >= 2, 'one hint after a load');
+  // The engine gave its list, and every move of its deepest iteration is a hint.
+  const list = (await engineLog(page)).filter((l) => l.startsWith('ZBNBESTRESULT')).pop() ?? '';
+  const entries = [...list.matchAll(/(?:^ZBNBESTRESULT |;)(\d+),(\d+),-?\d+,(\d+)(?=;)/g)].map((m) => Number(m[3]));
+  assert.ok(entries.length >= 2, `no list after a load: ${list}`);
+  const deepest = entries.filter((depth) => depth === Math.max(...entries)).length;
+  assert.ok((await page.locator('.hint').count()) >= deepest, list);
   // Hint marks are tiles with an evaluation, not disks with a number like the stones'.
   assert.equal(await page.locator('.hint circle').count(), 0);
-  for (const mark of await page.locator('.hint .score').allTextContents()) assert.match(mark, /^\d+%$|^[WL]\d*$/);
+  for (const mark of await page.locator('.hint .score').allTextContents()) assert.match(mark, /^[≤≥]?(\d+%|[WL]\d*)$/);
   // The bar gives Black's share; the words, Black's view.
   assert.match(await page.getAttribute('#eval-bar', 'style'), /--black: \d+(\.\d)?%/);
   assert.equal(await page.getAttribute('#eval-bar', 'data-known'), 'yes');
@@ -140,8 +145,8 @@ test('hints on an analysis board: the first after a load is a full list, a repea
   await loadMoves(page, 'h8 a1 i8 o1 j9 a15 j10 o15 l12 b2');
   await hint(page);
   await hint(page);
-  assert.match(await text(page, '#hint-list li'), /win in \d+/);
-  assert.match(await text(page, '#p-eval'), /win in \d+/);
+  assert.match(await text(page, '#hint-list li'), /win in \d+|winning/);
+  assert.match(await text(page, '#p-eval'), /win in \d+|winning/);
   assert.doesNotMatch(await text(page, '#p-summary'), /depth \d+-0\b/);
   // Black wins by fours here: the engine plays such a move without a list, and it is the hint.
   await newGame(page, { size: 20, rule: 1, engine: 'none', time: 500 });
@@ -149,7 +154,7 @@ test('hints on an analysis board: the first after a load is a full list, a repea
   await hint(page);
   assert.equal(await page.locator('.hint').count(), 1);
   assert.match(await text(page, '.hint .score'), /^W/);
-  assert.equal(await text(page, '#p-eval'), 'win');
+  assert.equal(await text(page, '#p-eval'), 'winning');
   assert.deepEqual(pageErrors, []);
 });
 
@@ -226,6 +231,13 @@ test('the move list steps through the game, and a review graphs it and jumps to 
   assert.equal(await page.isVisible('#review-graph'), true);
   assert.ok((await page.locator('#move-list button.mistake').count()) >= 1, 'no move marked');
   assert.ok((await page.locator('.graph-mistake').count()) >= 1);
+  // The marks are round and whole, the last move's too.
+  const dots = await page.$$eval('.graph-mistake', (circles) => circles.map((c) => {
+    const dot = c.getBoundingClientRect();
+    const graph = c.ownerSVGElement.getBoundingClientRect();
+    return { round: Math.abs(dot.width - dot.height) < 0.5, inside: dot.left >= graph.left && dot.right <= graph.right && dot.top >= graph.top && dot.bottom <= graph.bottom };
+  }));
+  for (const dot of dots) assert.deepEqual(dot, { round: true, inside: true });
   await screenshot(page, 'review.png', { bottom: '#review-box' });
   await page.locator('#review-graph').scrollIntoViewIfNeeded();
   const box = await page.locator('#review-graph').boundingBox();
@@ -257,9 +269,12 @@ test('games are kept: a reload carries on, recent games reopen, setup stones loa
   await loadMoves(page, '(;GM[1]FF[4]SZ[19];B[dd];W[pp])');
   assert.match(await text(page, '#record-message'), /not a Gomoku record/);
   assert.equal(await stoneCount(page), 5);
+  // The game left and the game under way, which is kept as it goes.
   const recent = await page.locator('#recent option').allTextContents();
-  assert.equal(recent.length, 1);
-  assert.match(recent[0], /4 moves/);
+  assert.equal(recent.length, 2);
+  assert.match(recent[0], /5 moves \(this tab\)$/);
+  assert.match(recent[1], /4 moves$/);
+  await page.selectOption('#recent', '1');
   await page.click('#open-recent');
   await settled(page);
   assert.equal(await stoneCount(page), 4);
@@ -326,6 +341,8 @@ test('a phone-sized window: the board fills the width and stays in view, marks a
     return boxes('.labels text').filter((label) => stones.some((stone) => hit(label, stone))).length;
   });
   assert.equal(overlaps, 0);
+  // Nothing sticks out sideways, the open game record and the hints' lines included.
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth), 0);
   const tall = await page.locator('.hint .score').first().boundingBox();
   assert.ok(tall.height >= 8, `hint figures ${tall.height} px tall`);
   await screenshot(page, 'phone.png', { fullPage: true });

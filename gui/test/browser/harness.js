@@ -21,13 +21,18 @@ const CHROMIUM_ARGS = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 export const WAIT_MS = 20000;
+// The engine's search the games of these tests use: the classic one, which every build of the
+// engine runs (a build without the stronger search ignores the setting); ZEMBRIK_SEARCH=1 runs
+// them on the stronger one.
+export const SEARCH = process.env.ZEMBRIK_SEARCH ?? '0';
 
 // A board server of its own and a browser with a fresh profile. options: maxSessions (the
-// server's), colorScheme ('light' or 'dark', the system setting the page sees).
-export async function openBoard(t, viewport = WIDE, { maxSessions, colorScheme = 'light' } = {}) {
+// server's), colorScheme ('light' or 'dark', the system setting the page sees), enginePath (an
+// engine other than the real one).
+export async function openBoard(t, viewport = WIDE, { maxSessions, colorScheme = 'light', enginePath = ENGINE } = {}) {
   const engines = [];
   const board = createBoardServer({
-    enginePath: ENGINE, publicDir: path.join(here, '../../public'), onEngine: (e) => engines.push(e), maxSessions,
+    enginePath, publicDir: path.join(here, '../../public'), onEngine: (e) => engines.push(e), maxSessions,
   });
   const { port } = await board.listen();
   const profile = await mkdtemp(path.join(os.tmpdir(), 'zembrik-chromium-'));
@@ -53,7 +58,8 @@ export async function settled(page) {
   await page.waitForFunction(() => document.body.dataset.engine === 'idle');
 }
 
-export async function newGame(page, { size = 15, rule = 0, engine = 'white', time = 200 } = {}) {
+export async function newGame(page, { size = 15, rule = 0, engine = 'white', time = 200, search = SEARCH } = {}) {
+  await page.selectOption('#search', String(search));
   await page.selectOption('#size', String(size));
   await page.selectOption('#rule', String(rule));
   await page.selectOption('#engine-side', engine);

@@ -3,10 +3,14 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  UNMEASURED_WIN, afterBestMove, evaluationText, markText, readScore, scoreFor,
+  CLASSIC_SEARCH, STRONG_SEARCH, UNMEASURED_WIN, afterBestMove, boundFor, evaluationText, fromEngine, markText,
+  readScore, scoreFor, summaryText,
 } from '../../public/js/evaluation.js';
+import { MultiPVBatches, rankHints } from '../../public/js/hints.js';
 import { judgeLast, resultText, sgfResult } from '../../public/js/outcome.js';
-import { parseForbid, parseMove, parseNBest, parsePV, parseProgress, parseSummary } from '../../public/js/protocol.js';
+import {
+  newReport, parseForbid, parseMove, parseMultiPV, parseNBest, parsePV, parseProgress, parseSummary, readThinkLine,
+} from '../../public/js/protocol.js';
 import { parseMoveList, parseSGF, toMoveList, toSGF } from '../../public/js/record.js';
 import { worstMoves } from '../../public/js/review.js';
 import { BLACK, EXACT, FREE, RENJU, WHITE, gridOf, judgeMove } from '../../public/js/rules.js';
@@ -68,6 +72,9 @@ test('reading the engine lines', () => {
   assert.deepEqual(parsePV('MESSAGE PV 1 19999 3,4'), { depth: 1, score: 19999, moves: [{ x: 3, y: 4 }] });
   assert.equal(parsePV('MESSAGE PV 9 -35 7,7 8,'), null);
   assert.equal(parsePV('MESSAGE  7;(07,12)    -123 ----------      456'), null);
+  assert.deepEqual(parseMultiPV('MESSAGE MULTIPV 2 9 -14 8,6 7,7'),
+    { rank: 2, depth: 9, score: -14, moves: [{ x: 8, y: 6 }, { x: 7, y: 7 }] });
+  assert.equal(parseMultiPV('MESSAGE MULTIPV 2 9 -14'), null);
   assert.deepEqual(parseForbid('FORBID 07051914.'), [{ x: 7, y: 5 }, { x: 19, y: 14 }]);
   assert.deepEqual(parseForbid('FORBID .'), []);
   assert.equal(parseForbid('FORBID 0705'), null);
@@ -109,20 +116,35 @@ test('setup stones of an SGF record become the first moves, Black\'s and White\'
   assert.equal(game.setup, 3);
 });
 
-test('scores read from one side, as win chances and wins or losses in so many moves', () => {
-  // [score from the view of the side it is read for, text, mark]
+test('scores read from one side: a count to the five only where the search proved one, no result for sentinels', () => {
+  // [engine score from the view of the side it is read for, search, text, mark]
   const cases = [
-    [0, '50%', '50%'],
-    [20000 - 1, 'win in 1', 'W1'], // the five is the next ply
-    [20000 - 5, 'win in 3', 'W3'],
-    [-(20000 - 4), 'loss in 2', 'L2'],
-    [UNMEASURED_WIN, 'win', 'W'],
-    [-UNMEASURED_WIN, 'loss', 'L'],
+    [0, STRONG_SEARCH, '50%', '50%'],
+    [19999, STRONG_SEARCH, 'win in 1', 'W1'], // the side to move's next stone makes five
+    [-19998, STRONG_SEARCH, 'loss in 1', 'L1'], // the opponent's next stone does
+    [19995, STRONG_SEARCH, 'win in 3', 'W3'],
+    [-19996, STRONG_SEARCH, 'loss in 2', 'L2'],
+    // The classic search's decided scores count plies to a won shape, not to the five.
+    [-19998, CLASSIC_SEARCH, 'losing', 'L'],
+    [19983, CLASSIC_SEARCH, 'winning', 'W'],
+    [14999, CLASSIC_SEARCH, '100%', '100%'],
+    // No move left to search, a search cut short, a child's "no move" seen from above.
+    [-20001, CLASSIC_SEARCH, '–', '?'],
+    [-20001, STRONG_SEARCH, '–', '?'],
+    [-20000, STRONG_SEARCH, '–', '?'],
+    [20001, CLASSIC_SEARCH, '–', '?'],
   ];
-  for (const [score, text, mark] of cases) {
-    assert.equal(evaluationText(score), text, `${score}`);
-    assert.equal(markText(score), mark, `${score}`);
+  for (const [score, search, text, mark] of cases) {
+    const read = fromEngine(score, search);
+    assert.equal(evaluationText(read), text, `${score} search ${search}`);
+    assert.equal(markText(read), mark, `${score} search ${search}`);
   }
+  // A bound reads as one, turned round with the view; a loss at most is a loss.
+  assert.equal(evaluationText(9, 'upper'), '≤ 65%');
+  assert.equal(evaluationText(scoreFor(9, BLACK, WHITE), boundFor('upper', BLACK, WHITE)), '≥ 35%');
+  assert.equal(markText(9, 'upper'), '≤65%');
+  assert.equal(evaluationText(-UNMEASURED_WIN, 'upper'), 'losing');
+  assert.equal(evaluationText(UNMEASURED_WIN, 'upper'), '≤ win');
   // The chance rises with the score, evenly on both sides, and stays short of certain.
   const chances = [-400, -40, -4, 0, 4, 40, 400].map((s) => readScore(s).chance);
   for (let i = 1; i < chances.length; ++i) assert.ok(chances[i] > chances[i - 1]);
@@ -131,9 +153,84 @@ test('scores read from one side, as win chances and wins or losses in so many mo
   // White to move at +30 is Black's -30; the opponent's view one ply on is the same game.
   assert.equal(scoreFor(30, WHITE, BLACK), -30);
   assert.equal(scoreFor(30, BLACK, BLACK), 30);
+  assert.equal(evaluationText(scoreFor(fromEngine(-20001, STRONG_SEARCH), WHITE, BLACK)), '–');
   assert.equal(evaluationText(afterBestMove(20000 - 5)), 'loss in 2');
   assert.equal(evaluationText(afterBestMove(-(20000 - 4))), 'win in 2');
+  assert.equal(evaluationText(afterBestMove(UNMEASURED_WIN)), 'losing');
   assert.equal(afterBestMove(25), -25);
+});
+
+test('the search summary: an answer given at once has no speed', () => {
+  const summary = (line) => summaryText(parseSummary(line));
+  assert.equal(summary('MESSAGE Nodes=1, Time=0ms, speed=0, depth=1-0, Evaluation=19938'),
+    'Last search: depth 1, 1 node, answered at once');
+  assert.equal(summary('MESSAGE Nodes=123456, Time=2500ms, speed=49382, depth=9-14, Evaluation=-40'),
+    'Last search: depth 9-14, 123,456 nodes, 49k nodes/s, 2.5 s');
+});
+
+// A think's report from the engine's lines, its move last.
+function think(lines) {
+  const report = newReport();
+  for (const line of lines.slice(0, -1)) readThinkLine(report, line);
+  return { move: parseMove(lines[lines.length - 1]), ...report };
+}
+
+const shown = (hints) => hints.map((h) => [`${h.x},${h.y}`, evaluationText(h.score, h.bound), h.depth]);
+
+test('hints of the classic search: only its deepest iteration ranked, its move first, the rest as bounds', () => {
+  // Renju, "h8 a1 i8 o1 j9 a15 j10 o15": four moves kept their depth-1 scores from an early
+  // iteration; the move the engine chose was searched to depth 25.
+  const renju = think([
+    'MESSAGE  25;(06,07)   19938 ----------      412',
+    'MESSAGE PV 25 19938 6,7 5,6 8,9',
+    'ZBNBESTRESULT 7,8,19983,1;8,6,19982,1;9,4,19979,1;10,5,19978,1;6,7,19938,25;',
+    'MESSAGE Nodes=80000, Time=412ms, speed=194174, depth=25-31, Evaluation=19938',
+    '6,7',
+  ]);
+  assert.deepEqual(shown(rankHints(renju, CLASSIC_SEARCH)), [['6,7', 'winning', 25]]);
+  assert.deepEqual(rankHints(renju, CLASSIC_SEARCH)[0].pv, [{ x: 6, y: 7 }, { x: 5, y: 6 }, { x: 8, y: 9 }]);
+  // "h8 f8 g9 f10 f9 h9": the moves after the best are searched against a raised bound; a move
+  // of an older iteration (depth 8) is not ranked with them; an unfilled place is skipped.
+  const bounds = think([
+    'MESSAGE Er... something this board does not read',
+    'ZBNBESTRESULT 9,6,4,8;6,7,12,9;4,6,10,9;4,5,10,9;-1,0,-20000,0;',
+    'MESSAGE Nodes=5000, Time=900ms, speed=5555, depth=9-12, Evaluation=12',
+    '6,7',
+  ]);
+  assert.deepEqual(shown(rankHints(bounds, CLASSIC_SEARCH)),
+    [['6,7', '69%', 9], ['4,6', '≤ 66%', 9], ['4,5', '≤ 66%', 9]]);
+  // A win by fours comes without a list; a think without a result has no value.
+  assert.deepEqual(shown(rankHints(think(['MESSAGE Here it is!', '3,4']), CLASSIC_SEARCH)), [['3,4', 'winning', 0]]);
+  const none = think(['MESSAGE Nodes=3, Time=0ms, speed=0, depth=1-0, Evaluation=-20001', 'MESSAGE Er...', '2,2']);
+  assert.deepEqual(shown(rankHints(none, CLASSIC_SEARCH)), [['2,2', '–', 1]]);
+});
+
+test('hints of the stronger search: exact values at one depth, true distances, each with its variation', () => {
+  const lines = [
+    'MESSAGE MULTIPV 1 2 30 7,7 8,8',
+    'MESSAGE MULTIPV 2 2 20 8,8 7,7',
+    'MESSAGE MULTIPV 3 2 -5 6,6 7,7',
+    'MESSAGE PV 2 30 7,7 8,8',
+    'MESSAGE MULTIPV 1 3 19995 7,7 8,8 7,8 9,9 7,9',
+    'MESSAGE MULTIPV 2 3 12 8,8 7,7',
+    'MESSAGE PV 3 19995 7,7 8,8 7,8 9,9 7,9',
+    'MESSAGE MULTIPV 1 4 19995 7,7 8,8 7,8 9,9 7,9',
+    'ZBNBESTRESULT 7,7,19995,3;8,8,12,3;-1,0,-20000,0;',
+    'MESSAGE Nodes=900, Time=30ms, speed=30000, depth=3-7, Evaluation=19995',
+    '7,7',
+  ];
+  const report = think(lines);
+  const hints = rankHints(report, STRONG_SEARCH);
+  assert.deepEqual(shown(hints), [['7,7', 'win in 3', 3], ['8,8', '69%', 3]]);
+  assert.equal(hints[0].pv.length, 5);
+  assert.deepEqual(hints[1].pv, [{ x: 8, y: 8 }, { x: 7, y: 7 }]);
+  // While it thinks: a depth's hints once all its ranks are in, or once the next depth begins
+  // (fewer moves than asked for); the last batch when the think ends.
+  const batches = new MultiPVBatches(3, STRONG_SEARCH);
+  const seen = report.multipvs.map((line) => batches.add(line)).map((h) => h && shown(h));
+  assert.deepEqual(seen, [null, null, [['7,7', '89%', 2], ['8,8', '80%', 2], ['6,6', '42%', 2]],
+    null, null, [['7,7', 'win in 3', 3], ['8,8', '69%', 3]]]);
+  assert.deepEqual(shown(batches.finish()), [['7,7', 'win in 3', 4]]);
 });
 
 test('a review marks the moves that cost their player the most', () => {

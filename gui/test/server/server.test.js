@@ -97,7 +97,8 @@ test('page messages become protocol lines and the engine lines come back', async
   await page.expectLines('MESSAGE got INFO rule 4');
   page.send({ type: 'info', key: 'thread_num', value: 2 });
   page.send({ type: 'info', key: 'show_detail', value: 1 });
-  await page.expectLines('MESSAGE got INFO thread_num 2', 'MESSAGE got INFO show_detail 1');
+  page.send({ type: 'info', key: 'search', value: 0 });
+  await page.expectLines('MESSAGE got INFO thread_num 2', 'MESSAGE got INFO show_detail 1', 'MESSAGE got INFO search 0');
   page.send({ type: 'turn', x: 3, y: 14 });
   await page.expectLines('MESSAGE got TURN 3,14', 'MESSAGE  1;(07,07)      10 ----------        1', '7,7');
   page.send({ type: 'board', stones: [[3, 14, 2], [7, 7, 1], [0, 0, 2]] });
@@ -136,6 +137,7 @@ test('malformed messages are refused and nothing of them reaches the engine', as
     { type: 'info', key: 'timeout_turn', value: '100\nEND' },
     { type: 'info', key: 'timeout_turn', value: -5 },
     { type: 'info', key: 'toString', value: 1 },
+    { type: 'info', key: 'search', value: 2 },
     { type: 'board', stones: [[1, 1, 1], [1, 1, 2]] },
     { type: 'board', stones: [[1, 1, 3]] },
     { type: 'board', stones: [[9, 1, 1]] },
