@@ -65,7 +65,7 @@ void scanNodeMoves(int mover, NodeMoves& out) {
   // 4. The opponent's three: only the mover's fours and the points on the three's lines that
   //    would give the opponent a four stay. Every point that stops an open four is one where
   //    the opponent's own stone would make a four or an open four.
-  extern int knob(int); if (!knob(3) && t.oppThree && t.ownOpenFour < 0 && t.ownFive < 0 && t.oppFiveCount == 0) {
+  if (t.oppThree && t.ownOpenFour < 0 && t.ownFive < 0 && t.oppFiveCount == 0) {
     int kept = 0;
     for (int i = 0; i < out.count; ++i) {
       const NodeMove& m = out.list[i];

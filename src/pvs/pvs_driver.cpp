@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "AI/AIx.h"
@@ -285,7 +284,6 @@ int searchMovePvs() {
                       variationText(ranked[k].pv, ranked[k].pvLength).c_str());
     }
     std::fflush(stdout);
-    if (std::getenv("ZB_ROOT")) { for (int k = 0; k < std::min(st.rootCount, 12); ++k) std::printf(" %s:%d%s", boardPoint(st.rootMoves[k].move).c_str(), st.rootMoves[k].score, st.rootMoves[k].exact?"":"?"); std::printf("\n"); }
     // 6.5 The order of the next iteration: the ranked lines first, the rest by their scores.
     std::stable_sort(st.rootMoves + lineCount, st.rootMoves + st.rootCount,
                      [](const RootMove& a, const RootMove& b) { return a.score > b.score; });

@@ -12,9 +12,6 @@
 #include "engine_state.h"
 #include "pvs/node_moves.h"
 
-long long cutAt[8];
-#include <cstdlib>
-int knob(int i) { static int k[8] = {-1}; if (k[0] == -1) { for (int j=0;j<8;++j) k[j]=0; if (const char* e = std::getenv("ZB_KNOBS")) { for (int j=0;j<8 && e[j];++j) k[j]=e[j]-'0'; } } return k[i]; }
 namespace {
 
 inline constexpr int SCORE_INFINITE = 30000;
@@ -297,7 +294,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
   const bool prunable = !pvNode && quiet && !isProvenScore(beta) && !isProvenScore(alpha) &&
                         depth <= PRUNING_DEPTH;
   const int eval = prunable ? evaluate() : 0;
-  if (prunable && !knob(0)) {
+  if (prunable) {
     if (depth <= REVERSE_FUTILITY_DEPTH && eval - REVERSE_FUTILITY_MARGIN * depth >= beta) return eval;
     if (depth <= RAZOR_DEPTH && eval + RAZOR_MARGIN * depth < alpha) {
       const int v = quiescence(alpha - 1, alpha, ply, 0);
@@ -335,7 +332,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
     const bool threat = nm.own >= THREAT_THREE || nm.opp >= THREAT_THREE;
 
     // 8.1 Pruning of late quiet moves once some move holds off a loss.
-    if (!knob(1) && prunable && !tactical && best > -DECIDED_SCORE && moveCount > 0) {
+    if (prunable && !tactical && best > -DECIDED_SCORE && moveCount > 0) {
       if (depth <= LATE_MOVE_DEPTH && moveCount >= LATE_MOVE_LIMIT[depth]) continue;
       if (depth <= FUTILITY_DEPTH && !threat && eval + FUTILITY_MARGIN * depth <= alpha) continue;
     }
@@ -353,7 +350,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
       v = -search(-beta, -alpha, newDepth, ply + 1, pvNode);
     } else {
       int r = 0;
-      if (!knob(2) && depth >= LMR_MIN_DEPTH && !tactical) {
+      if (depth >= LMR_MIN_DEPTH && !tactical) {
         r = lmr.at[std::min(depth, LMR_TABLE_SIZE - 1)][std::min(moveCount, LMR_TABLE_SIZE - 1)];
         if (pvNode) r -= 1;
         if (threat) r -= 1;
@@ -374,7 +371,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
         bestMove = x;
         alpha = v;
         if (pvNode) updatePv(ply, x);
-        if (alpha >= beta) { cutAt[std::min(moveCount-1,7)]++; break; }
+        if (alpha >= beta) break;
       }
     }
     if (triedCount < MAX_TRIED) tried[triedCount++] = x;

@@ -13,7 +13,7 @@ inline constexpr int64_t MIN_MARGIN_MS = 5;
 inline constexpr int64_t MAX_MARGIN_MS = 50;
 inline constexpr int64_t TURN_MARGIN_DIVISOR = 10;
 // The soft limit as a share of the optimum, in percent, and its stretch.
-inline constexpr int64_t SOFT_PERCENT = 50;
+inline constexpr int64_t SOFT_PERCENT = 65;
 inline constexpr int64_t CHANGE_STRETCH_PERCENT = 35;  // per recent change of the best move
 inline constexpr int64_t DROP_STRETCH_PERCENT = 2;     // per evaluation unit lost
 inline constexpr int64_t MAX_DROP_STRETCH_PERCENT = 60;

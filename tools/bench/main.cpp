@@ -57,7 +57,6 @@ int main(int argc, char** argv) {
                static_cast<long long>(ms15 > 0 ? nodes15 * 1000 / ms15 : 0));
   std::fprintf(report, "15x15 nodes per processor second: %lld\n",
                static_cast<long long>(cpu15 > 0 ? nodes15 * 1000 / cpu15 : 0));
-  { extern long long cutAt[8]; for (int i=0;i<8;++i) std::fprintf(report, "cut %d: %lld\n", i, cutAt[i]); }
   std::fprintf(report, "Total nodes: %lld\n", static_cast<long long>(totalNodes));
   std::fprintf(report, "Total time: %lld ms\n", static_cast<long long>(totalMs));
   std::fprintf(report, "Nodes per second: %lld\n",
