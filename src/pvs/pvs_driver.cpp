@@ -294,7 +294,8 @@ int searchMovePvs() {
   // 7. The helpers end; lower the abort flag.
   stopHelpers();
   stop.searchAborted = false;
-  // 8. The N-best reply and the summary.
+  // 8. The root's result, the N-best reply and the summary.
+  s.rootBest = {bestScore, bestMove};
   if (nbest > 0) printNBestReply(ranked, rankedCount);
   printSummary(completedDepth, selDepth, bestScore);
   return bestMove;

@@ -17,8 +17,10 @@
 
 namespace {
 
-// What `zembrik-bench` prints as "Total nodes" with its default node limit.
+// What `zembrik-bench` prints as "Total nodes" with its default node limit: the classic search's
+// and the full-strength search's (`zembrik-bench 20000 1`).
 constexpr int64_t BENCH_SIGNATURE = 417096;
+constexpr int64_t FULL_SEARCH_BENCH_SIGNATURE = 452913;
 
 const BenchPosition& benchPosition(const std::string& name) {
   for (const BenchPosition& p : benchPositions())
@@ -47,9 +49,11 @@ struct Decision {
 };
 
 // One move decision as a think after START makes it: fresh keys, empty table, fresh thread.
-Decision decide(const BenchPosition& position, int64_t nodeLimit, int staticWindow) {
+Decision decide(const BenchPosition& position, int64_t nodeLimit, int staticWindow,
+                int search = SEARCH_SPECIFIED) {
   resetSettings(engine.settings);
   engine.settings.staticWindow = staticWindow;
+  engine.settings.search = search;
   GameRecord record{};
   EXPECT_TRUE(parseBenchMoves(position, record)) << position.name;
   QuietOutput quiet;
@@ -94,34 +98,59 @@ TEST(MoveDecision, IsTheSameOnEveryRunAndPinned) {
 }
 
 // The bench run exactly as the tool runs it: one seeding of the main thread's generator, then a
-// new game and the decision on the main thread for each position in order.
-TEST(BenchSignature, TotalNodesArePinnedAndEveryMoveIsLegal) {
+// new game and the decision on the main thread for each position in order. Every move is legal;
+// returns the total node count.
+int64_t benchTotal(int search) {
   resetSettings(engine.settings);
+  engine.settings.search = search;
   std::vector<BenchResult> results;
   {
     QuietOutput quiet;
     seedRandom(MAIN_THREAD_SEED);
     for (const BenchPosition& position : benchPositions()) {
       GameRecord record{};
-      ASSERT_TRUE(parseBenchMoves(position, record)) << position.name;
+      EXPECT_TRUE(parseBenchMoves(position, record)) << position.name;
       newGame();
       results.push_back(decideBenchMove(record, position.rule, BENCH_NODE_LIMIT));
     }
   }
+  resetSettings(engine.settings);
   int64_t total = 0;
-  std::string table;
   for (size_t i = 0; i < results.size(); ++i) {
     const BenchPosition& position = benchPositions()[i];
     const BenchResult& r = results[i];
     total += r.nodes;
-    table += std::string(position.name) + ": " + pointText(r.x, r.y) + " nodes " +
-             std::to_string(r.nodes) + "\n";
     GameRecord record{};
     parseBenchMoves(position, record);
     EXPECT_EQ(moveFault(record, position.rule, r.x, r.y), "")
-        << position.name << ": move " << pointText(r.x, r.y);
+        << position.name << ": move " << pointText(r.x, r.y) << " nodes " << r.nodes;
   }
-  EXPECT_EQ(total, BENCH_SIGNATURE) << table;
+  return total;
+}
+
+TEST(BenchSignature, TotalNodesArePinnedAndEveryMoveIsLegal) {
+  EXPECT_EQ(benchTotal(SEARCH_SPECIFIED), BENCH_SIGNATURE);
+}
+
+// The full-strength search's own signature: a change that alters that search node for node
+// moves it, and nothing else may.
+TEST(BenchSignature, TheFullSearchHasItsOwnPinnedSignature) {
+  EXPECT_EQ(benchTotal(SEARCH_FULL), FULL_SEARCH_BENCH_SIGNATURE);
+}
+
+// The full-strength search with one thread at a node limit: the same move, node count and
+// evaluation on every run.
+TEST(MoveDecision, TheFullSearchIsTheSameOnEveryRun) {
+  for (const char* name : {"middle-16 free", "game2-24 renju", "game4-27 exact 20"}) {
+    SCOPED_TRACE(name);
+    const BenchPosition& position = benchPosition(name);
+    const Decision first = decide(position, 8000, 1, SEARCH_FULL);
+    const Decision second = decide(position, 8000, 1, SEARCH_FULL);
+    EXPECT_EQ(pointText(first.x, first.y), pointText(second.x, second.y));
+    EXPECT_EQ(first.nodes, second.nodes);
+    EXPECT_EQ(first.evaluation, second.evaluation);
+  }
+  resetSettings(engine.settings);
 }
 
 }  // namespace

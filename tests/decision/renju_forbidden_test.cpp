@@ -45,12 +45,16 @@ void expectLegal(const GameRecord& record, std::pair<int, int> move) {
 TEST(RenjuForbidden, TheOnlyRefutationIsForbiddenSoALegalPointIsSearched) {
   const GameRecord record = recordOf(BOARD, ONLY_REFUTATION_FORBIDDEN);
   ASSERT_EQ(renjuForbiddenKind(record, 4, 6), FORBIDDEN_DOUBLE_THREE);
-  // From a search cut short at its first node to one that runs several iterations.
-  for (const int64_t nodes : {1, 300, 20000}) {
-    SCOPED_TRACE("max_node " + std::to_string(nodes));
-    const BenchResult r = decideOnFreshThread(record, RULE_RENJU, nodes);
-    expectLegal(record, {r.x, r.y});
-  }
+  // From a search cut short at its first node to one that runs several iterations, in both
+  // searches.
+  for (const int search : {SEARCH_SPECIFIED, SEARCH_FULL})
+    for (const int64_t nodes : {1, 300, 20000}) {
+      SCOPED_TRACE("search " + std::to_string(search) + ", max_node " + std::to_string(nodes));
+      engine.settings.search = search;
+      const BenchResult r = decideOnFreshThread(record, RULE_RENJU, nodes);
+      expectLegal(record, {r.x, r.y});
+    }
+  engine.settings.search = SEARCH_SPECIFIED;
   expectLegal(record, quickMoveOnFreshThread(record, RULE_RENJU));
 }
 

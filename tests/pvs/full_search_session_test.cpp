@@ -130,6 +130,28 @@ TEST_F(FullSearch, NBestListsComeFromOneDepthAndHaveExactlyNEntries) {
   EXPECT_NE(t.nbest.find("-1,0,-20000,0;"), std::string::npos) << t.nbest;
 }
 
+// Helpers search beside the main search; YXSTOP ends them all and the main search answers at
+// once with a legal move, game after game.
+TEST_F(FullSearch, HelperThreadsStopAtYxstop) {
+  brain.send("INFO thread_num 4");
+  brain.send("INFO timeout_turn 60000");
+  for (int game = 0; game < 3; ++game) {
+    ASSERT_EQ(brain.ask("START 15"), "OK");
+    brain.send("BOARD");
+    for (const char* stone : {"7,7,2", "8,8,1", "7,8,2", "9,9,1"}) brain.send(stone);
+    brain.send("DONE");
+    std::optional<std::string> line;
+    // The search runs once its first depth is reported.
+    do line = brain.readLine(THINK_MS);
+    while (line && !startsWith(*line, "MESSAGE pvs depth"));
+    ASSERT_TRUE(line.has_value());
+    brain.send("YXSTOP");
+    const auto move = parseMove(brain.readReply(THINK_MS));
+    ASSERT_TRUE(move.has_value());
+    EXPECT_TRUE(move->first >= 0 && move->first < 15 && move->second >= 0 && move->second < 15);
+  }
+}
+
 TEST(FullSearchSettingsFile, TheFileBesideTheExecutableChoosesTheSearch) {
   if (!engineIsNative()) GTEST_SKIP() << "the engine is copied as a Linux file";
   TempDir dir;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release packages of the engine:
-#   zembrik-<version>-windows-x64.zip    pbrain-zembrik.exe (static, MinGW-w64), README.txt
-#   zembrik-<version>-linux-x64.tar.gz   pbrain-zembrik (statically linked), README.txt
+#   zembrik-<version>-windows-x64.zip    pbrain-zembrik.exe (static, MinGW-w64), zembrik.ini, README.txt
+#   zembrik-<version>-linux-x64.tar.gz   pbrain-zembrik (statically linked), zembrik.ini, README.txt
 # and the licence file beside them when the project has one. The version is the engine's own,
 # read from the line that defines it for the about line.
 #
@@ -25,8 +25,9 @@ cmake -S . -B build-release-linux -DCMAKE_BUILD_TYPE=Release -DZEMBRIK_TESTS=OFF
   -DZEMBRIK_BENCHMARKS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
 cmake --build build-release-linux -j2 --target pbrain-zembrik
 
-# 3. One folder per package: the engine without its symbols, the README with the version filled
-#    in (CR LF in the Windows one, for Notepad), the licence if there is one.
+# 3. One folder per package: the engine without its symbols, the settings file that selects the
+#    full-strength search, the README with the version filled in (CR LF in the Windows files, for
+#    Notepad), the licence if there is one.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 stage() {  # stage <folder> <engine> <stripper> <line ending>
@@ -34,6 +35,7 @@ stage() {  # stage <folder> <engine> <stripper> <line ending>
   mkdir -p "$dir"
   "$3" -o "$dir/$(basename "$2")" "$2"
   sed "s/@VERSION@/$version/g; s/\$/$4/" tools/release/README.txt >"$dir/README.txt"
+  sed "s/\$/$4/" tools/release/zembrik.ini >"$dir/zembrik.ini"
   for licence in LICENSE LICENSE.txt LICENCE COPYING; do
     if [ -f "$licence" ]; then cp "$licence" "$dir/"; fi
   done
