@@ -163,6 +163,39 @@ int blockMove(const NodeMoves& moves) {
   return -1;
 }
 
+// Whether a stone of colour m is forbidden on the empty point x (the first player's, under Renju).
+bool forbiddenTo(int m, int x) {
+  const BoardState& b = ctx().board;
+  if (m != 1 || b.renjuRule == 0) return false;
+  const auto [r, c] = windowPoint(x, b.windowSize);
+  return ctx().patterns.pointPair[colourIndex(1)][r][c] == 0;
+}
+
+// The five points of colour `side` on the four lines through point `last`, within a five's
+// reach of it; the first two found go to `out`. Returns how many there are (2 meaning two or
+// more).
+int fivePointsNear(int side, int last, int* out) {
+  if (last < 0) return 0;
+  const BoardState& b = ctx().board;
+  const PatternState& pt = ctx().patterns;
+  const int n = b.windowSize;
+  const int ci = colourIndex(side);
+  const int r0 = last % n, c0 = last / n;
+  constexpr int STEPS[DIRECTIONS][2] = {{0, 1}, {1, 0}, {1, 1}, {1, -1}};
+  int count = 0;
+  for (const auto& step : STEPS)
+    for (int k = -4; k <= 4; ++k) {
+      const int r = r0 + k * step[0], c = c0 + k * step[1];
+      if (k == 0 || !inWindow(r, c, n) || b.board[boardIndex(r, c)] != 0) continue;
+      if (pt.threatLevel[ci][r][c] != THREAT_FIVE) continue;
+      const int j = pointIndex(r, c, n);
+      if (count == 1 && out[0] == j) continue;
+      out[count++] = j;
+      if (count == 2) return 2;
+    }
+  return count;
+}
+
 // Whether points a and b of the window lie on one line, at most RELATED_REACH apart.
 bool related(int a, int b) {
   if (a < 0 || b < 0) return false;
@@ -188,14 +221,14 @@ int quiescence(int alpha, int beta, int ply, int qply) {
   }
   const int alphaIn = alpha;
 
-  // 1. Fives and open fours decide; the opponent's four is answered.
-  NodeMoves moves;
-  scanNodeMoves(m, moves);
-  const NodeThreats& t = moves.threats;
-  if (const int forced = forcedResult(t, ply); forced != SCORE_INFINITE) return forced;
-  if (t.oppFiveCount == 1) {
-    const int x = blockMove(moves);
-    if (x < 0) return lossAt(ply + 2);
+  // 1. The opponent's four is answered; two fives of its are a loss. Its five points lie on
+  //    the lines of its last stone: an older one would have been blocked or won before.
+  int fives[2];
+  const int fiveCount = fivePointsNear(-m, st.stack[ply - 1].move, fives);
+  if (fiveCount >= 2) return lossAt(ply + 2);
+  if (fiveCount == 1) {
+    const int x = fives[0];
+    if (forbiddenTo(m, x)) return lossAt(ply + 2);
     PatternMark mark;
     st.stack[ply].move = x;
     makeMove(m, x, mark);
@@ -209,6 +242,10 @@ int quiescence(int alpha, int beta, int ply, int qply) {
   int best = evaluate();
   if (best >= beta || qply >= QUIESCENCE_PLIES) return best;
   alpha = std::max(alpha, best);
+
+  NodeMoves moves;
+  scanNodeMoves(m, moves);
+  if (const int forced = forcedResult(moves.threats, ply); forced != SCORE_INFINITE) return forced;
 
   // 3. The side to move's fours.
   keepFours(moves);
