@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "control/output.h"
+#include "decision/ponder.h"
 #include "decision/think_thread.h"
 #include "engine_state.h"
 
@@ -78,6 +79,12 @@ Window loadWindow() {
   }
   // 8. The stone count gives the side to move.
   b.stoneCount = game.recordLength;
+  // 9. The points the user excluded, as window points.
+  SearchState& s = ctx().search;
+  for (int j = 0; j < window.size * window.size; ++j) {
+    const auto [r, c] = windowPoint(j, window.size);
+    s.rootBlocked[j] = game.blocked[pointCode(window.x0 + r, window.y0 + c)] ? 1 : 0;
+  }
   return window;
 }
 
@@ -91,7 +98,7 @@ void thinkMain() {
   if (engine.settings.params[RELOAD_SWITCH] != 0) loadParameterFile();
   // 4. An empty board is opened in the centre at once.
   if (game.recordLength == 0) {
-    playMove(game.boardSize / 2, game.boardSize / 2);
+    finishMove(game.boardSize / 2, game.boardSize / 2);
     return;
   }
   // 5.-8. Working window and stones.
@@ -100,7 +107,30 @@ void thinkMain() {
   int j = runWithTimer();
   if (j < 0 || j >= window.size * window.size) j = 0;
   // 10. Back to board coordinates.
-  playMove(window.x0 + j % window.size, window.y0 + j / window.size);
+  finishMove(window.x0 + j % window.size, window.y0 + j / window.size);
+}
+
+void finishMove(int x, int y) {
+  // The think on the opponent's time is announced before the move is out, so that the first
+  // command after the move finds it and ends it.
+  const bool ponder = ponderWanted();
+  if (ponder) beginPonder();
+  playMove(x, y);
+  if (ponder) ponderMain();
+}
+
+void reportMove(int x, int y) {
+  std::lock_guard<std::mutex> lock(outputMutex);
+  engine.stop.thinking.store(false);
+  std::printf("%d,%d\n", x, y);
+  std::fflush(stdout);
+}
+
+void reportLines(const std::vector<std::string>& lines) {
+  std::lock_guard<std::mutex> lock(outputMutex);
+  engine.stop.thinking.store(false);
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
 }
 
 void playMove(int x, int y) {
