@@ -22,7 +22,7 @@ namespace {
 constexpr int64_t MIN_LOOK_MS = 30;
 // Within this margin of an even score the searches cannot tell which colour is better: the
 // second player then places two more stones and leaves the choice to the opponent.
-constexpr int SWAP_BALANCE_MARGIN = 40;
+constexpr int SWAP_BALANCE_MARGIN = 20;
 // Room for one "x,y" item.
 constexpr int ITEM_CHARS = 24;
 
