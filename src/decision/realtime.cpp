@@ -22,6 +22,7 @@ struct RealtimeState {
   int bestMove = -1;
   int bestScore = 0;
   bool valueShown = false;
+  bool refreshed = false;  // the GUI's marks of an earlier search were cleared
   std::bitset<MAX_POINTS> lost;
 };
 
@@ -57,11 +58,17 @@ bool realtimeOn() { return state.enabled; }
 bool realtimeMarksDue() { return state.enabled && clockMs() - state.start >= MARK_DELAY_MS; }
 
 void realtimeRefresh() {
-  if (realtimeMarksDue()) reply("MESSAGE REALTIME REFRESH");
+  if (!realtimeMarksDue()) return;
+  reply("MESSAGE REALTIME REFRESH");
+  state.refreshed = true;
 }
 
 void realtimeRootMove(int move) {
-  if (realtimeMarksDue() && validMove(move)) reply("MESSAGE REALTIME POS %s", pointText(move).c_str());
+  if (!realtimeMarksDue() || !validMove(move)) return;
+  // The first mark of a search that began its iteration before the marks were due clears
+  // what an earlier search left on the board.
+  if (!state.refreshed) realtimeRefresh();
+  reply("MESSAGE REALTIME POS %s", pointText(move).c_str());
 }
 
 void realtimeRootDone(int move) {
