@@ -291,12 +291,22 @@ TEST_F(GuiSession, DetailPrintsRealtimeMarksBesideTheVariationLines) {
 
 TEST_F(GuiSession, BlockedPointsAreNeverPlayedUntilReset) {
   startUp(0);
-  send({"yxblock", "4,7", "9,7", "done"});
+  send({"yxblock", "4,7", "9,7", "done", "ZBNBEST 5"});
   const Reply blocked = moveRequest(OPEN_FOUR);
   ASSERT_TRUE(blocked.move);
   EXPECT_NE(*blocked.move, Point(4, 7));
   EXPECT_NE(*blocked.move, Point(9, 7));
-  send({"yxblockreset"});
+  // The N-best reply keeps to the moves the engine may play too.
+  int replies = 0;
+  for (const std::string& line : blocked.lines) {
+    if (!startsWith(line, "ZBNBESTRESULT ")) continue;
+    ++replies;
+    EXPECT_EQ(line.find(";4,7,"), std::string::npos) << line;
+    EXPECT_EQ(line.find(";9,7,"), std::string::npos) << line;
+    EXPECT_FALSE(startsWith(line, "ZBNBESTRESULT 4,7,") || startsWith(line, "ZBNBESTRESULT 9,7,"));
+  }
+  EXPECT_EQ(replies, 1) << joined(blocked.lines);
+  send({"ZBNBEST 0", "yxblockreset"});
   const Reply free = moveRequest(OPEN_FOUR);
   ASSERT_TRUE(free.move);
   EXPECT_TRUE(*free.move == Point(4, 7) || *free.move == Point(9, 7)) << text(*free.move);
