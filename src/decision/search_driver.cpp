@@ -179,6 +179,25 @@ int bestAllowedMove() {
   return best >= 0 ? best : quickMove();
 }
 
+// On an empty window every point scores alike: the allowed one closest to the centre, the
+// first in point order among equals (-1 when none is allowed).
+int allowedPointNearestCentre() {
+  const int n = ctx().board.windowSize;
+  int best = -1;
+  int bestDistance = 0;
+  for (int j = 0; j < n * n; ++j) {
+    if (!rootMoveAllowed(j)) continue;
+    const auto [r, c] = windowPoint(j, n);
+    const int dr = 2 * r - (n - 1), dc = 2 * c - (n - 1);
+    const int distance = dr * dr + dc * dc;
+    if (best < 0 || distance < bestDistance) {
+      best = j;
+      bestDistance = distance;
+    }
+  }
+  return best >= 0 ? best : quickMove();
+}
+
 // The last check before a move leaves the decision: a move the root may not play is reported as
 // an internal check and replaced by the best one it may.
 int checkedMove(int move) {
@@ -234,8 +253,11 @@ int searchMove() {
   ctx().search.positionHash = computePositionHash();
   const bool nodeLimited = engine.settings.maxNode != 0;
   useCommittedTable(nodeLimited);
-  // 5. Nothing on the window.
-  if (b.stoneCount <= 0) return quickMove();
+  // 5. Nothing on the window: the one-ply choice, unless the user excluded it.
+  if (b.stoneCount <= 0) {
+    const int quick = quickMove();
+    return rootMoveAllowed(quick) ? quick : allowedPointNearestCentre();
+  }
   // 6. Own win by fours (never opened on a forbidden point). The forbidden points of the side
   //    to move are found first: every path below that chooses a move avoids them.
   const int side = sideToMove();
