@@ -298,6 +298,7 @@ Flow pointBlock(std::FILE* input, char* line, void (*take)(int x, int y)) {
     Scanner blank{line};
     blank.skipBlanks();
     if (*blank.p == '\0') continue;
+    endPonder();
     return runCommand(input, line);
   }
 }
@@ -413,6 +414,16 @@ Flow runCommand(std::FILE* input, char* line) {
   return Flow::Continue;
 }
 
+// Commands that touch no state a think reads: the board GUI's database queries after every move
+// leave a think on the opponent's time running.
+bool leavesPonderRunning(const char* line) {
+  Scanner args{line};
+  char word[LINE_STORAGE];
+  if (!args.word(word, sizeof word)) return true;
+  toUpperCase(word);
+  return isSilentBlockCommand(word) || isSilentCommand(word);
+}
+
 bool isStopCommand(const char* line) {
   Scanner args{line};
   char word[LINE_STORAGE];
@@ -436,7 +447,7 @@ int commandLoop(std::FILE* input) {
     const LineStatus status = readLine(input, line);
     if (status == LineStatus::EndOfInput) break;
     // A think on the opponent's time ends at the next command, which then runs as usual.
-    endPonder();
+    if (status != LineStatus::Line || !leavesPonderRunning(line)) endPonder();
     if (engine.stop.thinking.load()) {
       // While thinking only YXSTOP counts; everything else, END included, is dropped unanswered.
       if (status == LineStatus::Line && isStopCommand(line)) {

@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -355,20 +361,48 @@ TEST_F(GuiSession, DatabaseCommandsAreTakenSilently) {
 
 // ---- Thinking on the opponent's time.
 
-// After its move the engine thinks on silently; the next command ends that think without a
-// word and is answered as usual, and END ends the process at once.
-TEST_F(GuiSession, PonderingIsSilentAndEndsAtTheNextCommand) {
+// Processor time the engine has used so far, in ms (Linux only; -1 elsewhere).
+long long cpuMs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return -1;
+  // After the command name in parentheses: state is field 3, utime and stime fields 14 and 15.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::stoll(field);
+  return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// After its move the engine thinks on silently, through the GUI's database queries; the next
+// command ends that think without a word and is answered as usual, and END ends the process.
+TEST_F(GuiSession, PonderingThinksSilentlyUntilTheNextCommand) {
   startUp(0, false, {"INFO pondering 1"});
   const Reply first = moveRequest(QUIET);
   ASSERT_TRUE(first.move);
+  send({"yxquerydatabaseall", "8,8,1", "7,7,2", "done"});
+  if (engineIsNative()) {
+    // Thinking: processor time goes on while the engine waits.
+    const long long before = cpuMs(brain.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_GE(cpuMs(brain.pid()) - before, 100);
+  }
   EXPECT_EQ(joined(linesBeforeAbout()), "");
-  send({"yxstop"});
-  EXPECT_EQ(joined(linesBeforeAbout()), "");
+  if (engineIsNative()) {
+    // ABOUT ended it: the engine idles.
+    const long long before = cpuMs(brain.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(cpuMs(brain.pid()) - before, 50);
+  }
   const Reply second = moveRequest(QUIET);
   ASSERT_TRUE(second.move);
   ASSERT_GE(second.lines.size(), 2u);
   EXPECT_EQ(second.lines[0], "OK");  // start
   EXPECT_TRUE(startsWith(second.lines[1], "MESSAGE Expected time=")) << joined(second.lines);
+  send({"yxstop"});
+  EXPECT_EQ(joined(linesBeforeAbout()), "");
+  moveRequest(QUIET);
   send({"end"});
   EXPECT_EQ(brain.waitExit(), 0);
 }
