@@ -223,6 +223,42 @@ INSTANTIATE_TEST_SUITE_P(GuiAndManager, GuiRules,
                                            RuleCase{true, 2, false}, RuleCase{false, 2, true},
                                            RuleCase{false, 1, true}));
 
+// A short Renju game as the GUI plays it, the engine Black: before each of its moves the GUI
+// sets the position with YXBOARD and asks for the forbidden points, then requests the move with
+// the whole position; the engine's move is never a point it was told is forbidden.
+TEST_F(GuiSession, RenjuGameWithForbiddenPointsShown) {
+  startUp(2, false, {"INFO timeout_turn 200"});
+  // White's replies, taken in order where free; Black starts from a shape with a 3x3 point at
+  // 7,7 (the two open twos 5,7-6,7 and 7,5-7,6 with room both ways).
+  Position game = {{5, 7, 1}, {10, 10, 2}, {6, 7, 1}, {11, 10, 2}, {7, 5, 1}, {12, 12, 2},
+                   {7, 6, 1}, {3, 11, 2}};
+  const std::vector<Point> whiteMoves = {{8, 8}, {9, 9}, {6, 6}, {8, 6}, {6, 8}, {5, 5}, {9, 7}};
+  size_t nextWhite = 0;
+  std::set<Point> taken;
+  for (const Stone& s : game) taken.insert({s.x, s.y});
+  for (int turn = 0; turn < 5; ++turn) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    setPosition(game);
+    const std::optional<std::string> forbid = brain.ask("yxshowforbid");
+    ASSERT_TRUE(forbid && startsWith(*forbid, "FORBID ") && forbid->back() == '.') << *forbid;
+    if (turn == 0) {
+      EXPECT_NE(forbid->find("0707"), std::string::npos) << *forbid;
+    }
+    const Reply r = moveRequest(game);
+    ASSERT_TRUE(r.move) << joined(r.lines);
+    char point[8];
+    std::snprintf(point, sizeof point, "%02d%02d", r.move->first, r.move->second);
+    EXPECT_EQ(forbid->find(point), std::string::npos) << *forbid << " " << text(*r.move);
+    EXPECT_EQ(taken.count(*r.move), 0u);
+    game.push_back({r.move->first, r.move->second, 1});
+    taken.insert(*r.move);
+    while (nextWhite < whiteMoves.size() && taken.count(whiteMoves[nextWhite])) ++nextWhite;
+    if (nextWhite == whiteMoves.size()) break;
+    game.push_back({whiteMoves[nextWhite].first, whiteMoves[nextWhite].second, 2});
+    taken.insert(whiteMoves[nextWhite]);
+  }
+}
+
 // A START of the size in play keeps what the table learned (YXHASHCLEAR forgets it): the same
 // node-limited request goes deeper the second time, and after the clear it repeats the first.
 TEST_F(GuiSession, StartKeepsTheTableAndHashClearEmptiesIt) {
