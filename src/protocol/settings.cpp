@@ -57,6 +57,7 @@ bool applyGuiInfo(const char* key, int64_t value) {
   Settings& s = engine.settings;
   BoardState& b = ctx().board;
   if (std::strcmp(key, "rule") == 0) {
+    const int exactFive = b.exactFiveRule, renju = b.renjuRule;
     if (value == GUI_RULE_FREESTYLE) {
       b.exactFiveRule = 0;
       b.renjuRule = 0;
@@ -70,6 +71,8 @@ bool applyGuiInfo(const char* key, int64_t value) {
       reply("MESSAGE Rule %lld is not supported; the rule stays as it was.",
             static_cast<long long>(value));
     }
+    // The table outlives the GUI's STARTs; what it learned under another rule is wrong now.
+    if (b.exactFiveRule != exactFive || b.renjuRule != renju) clearTransTable();
   } else if (std::strcmp(key, "max_node") == 0) {
     s.maxNode = value > 0 ? value : 0;  // the GUI's "no limit" is -1
   } else if (std::strcmp(key, "hash_size") == 0) {

@@ -276,12 +276,15 @@ TEST_F(GuiSession, StartKeepsTheTableAndHashClearEmptiesIt) {
 
 // The GUI's "no limit" is max_node -1: a real search, where a manager's -1 stops at once.
 TEST_F(GuiSession, NegativeNodeLimitMeansNoLimit) {
-  startUp(0);
+  startUp(0, false, {"INFO timeout_turn 1000"});
   const Reply r = moveRequest(QUIET);
   ASSERT_TRUE(r.move);
   EXPECT_GE(r.depth(), 3) << joined(r.lines);
-  send({"INFO max_depth 2"});
-  EXPECT_EQ(moveRequest(QUIET).depth(), 2);
+  EXPECT_FALSE(r.has("MESSAGE Er...")) << joined(r.lines);
+  // With time to spare, max_depth alone ends the deepening.
+  send({"INFO max_depth 2", "INFO timeout_turn 100000", "yxhashclear"});
+  const Reply bounded = moveRequest(QUIET);
+  EXPECT_EQ(bounded.depth(), 2) << joined(bounded.lines);
 }
 
 // ---- What the GUI draws.
