@@ -74,7 +74,9 @@ LineStatus readLine(std::FILE* input, char* line) {
   return tooLong ? LineStatus::TooLong : LineStatus::Line;
 }
 
-enum class Flow { Continue, Quit };
+// Continue: read the next line; Quit: END or the end of input; Pending: a block ended at a line
+// that is no part of it, left in the line buffer to run as the next command.
+enum class Flow { Continue, Quit, Pending };
 
 // The board size was set by a valid START or RECTSTART.
 bool haveBoard() {
@@ -279,11 +281,9 @@ bool isDoneLine(const char* line) {
   return std::strcmp(word, "DONE") == 0;
 }
 
-Flow runCommand(std::FILE* input, char* line);
-
 // The point lines that follow a command, up to DONE: each is handed to `take` (which may be
-// null). A line that is neither a point nor DONE ends the block and runs as a command, so that
-// a block cut short never swallows the commands after it.
+// null). A line that is neither a point nor DONE ends the block and is left to run as the next
+// command, so that a block cut short never swallows the commands after it.
 Flow pointBlock(std::FILE* input, char* line, void (*take)(int x, int y)) {
   for (;;) {
     const LineStatus status = readLine(input, line);
@@ -298,8 +298,7 @@ Flow pointBlock(std::FILE* input, char* line, void (*take)(int x, int y)) {
     Scanner blank{line};
     blank.skipBlanks();
     if (*blank.p == '\0') continue;
-    endPonder();
-    return runCommand(input, line);
+    return Flow::Pending;
   }
 }
 
@@ -443,8 +442,11 @@ void waitForMove() {
 
 int commandLoop(std::FILE* input) {
   char line[LINE_STORAGE];
+  bool pending = false;  // the line buffer holds a command a block left to run
   for (;;) {
-    const LineStatus status = readLine(input, line);
+    LineStatus status = LineStatus::Line;
+    if (!pending) status = readLine(input, line);
+    pending = false;
     if (status == LineStatus::EndOfInput) break;
     // A think on the opponent's time ends at the next command, which then runs as usual.
     if (status != LineStatus::Line || !leavesPonderRunning(line)) endPonder();
@@ -460,7 +462,9 @@ int commandLoop(std::FILE* input) {
       reply("ERROR Line too long: at most %d characters.", MAX_LINE_LENGTH);
       continue;
     }
-    if (runCommand(input, line) == Flow::Quit) break;
+    const Flow flow = runCommand(input, line);
+    if (flow == Flow::Quit) break;
+    pending = flow == Flow::Pending;
   }
   waitForMove();
   endPonder();
