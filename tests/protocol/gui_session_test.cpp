@@ -401,6 +401,11 @@ TEST_F(GuiSession, DatabaseCommandsAreTakenSilently) {
 
 // ---- Thinking on the opponent's time.
 
+// Processor time of a think on the opponent's time that no background work of an idle engine
+// comes near, and what an idle engine may use in half a second.
+constexpr long long PONDER_CPU_MS = 300;
+constexpr long long IDLE_CPU_MS = 100;
+
 // Processor time the engine has used so far, in ms (Linux only; -1 elsewhere).
 long long cpuMs(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -423,17 +428,22 @@ TEST_F(GuiSession, PonderingThinksSilentlyUntilTheNextCommand) {
   ASSERT_TRUE(first.move);
   send({"yxquerydatabaseall", "8,8,1", "7,7,2", "done"});
   if (engineIsNative()) {
-    // Thinking: processor time goes on while the engine waits.
+    // Thinking: processor time goes on while the engine waits, far beyond what committing the
+    // table's memory in the background takes (however busy the machine, given a few seconds).
     const long long before = cpuMs(brain.pid());
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_GE(cpuMs(brain.pid()) - before, 100);
+    long long used = 0;
+    for (int wait = 0; wait < 50 && used < PONDER_CPU_MS; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      used = cpuMs(brain.pid()) - before;
+    }
+    EXPECT_GE(used, PONDER_CPU_MS);
   }
   EXPECT_EQ(joined(linesBeforeAbout()), "");
   if (engineIsNative()) {
     // ABOUT ended it: the engine idles.
     const long long before = cpuMs(brain.pid());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LE(cpuMs(brain.pid()) - before, 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LE(cpuMs(brain.pid()) - before, IDLE_CPU_MS);
   }
   const Reply second = moveRequest(QUIET);
   ASSERT_TRUE(second.move);
