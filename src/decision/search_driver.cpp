@@ -218,6 +218,8 @@ int lastDecisionScore() { return decisionScore; }
 int decideMove() {
   beginRealtime();
   const int move = checkedMove(searchMove());
+  // The GUI's best mark ends on the move played.
+  realtimeBest(move, decisionScore);
   endRealtime();
   return move;
 }
