@@ -333,6 +333,25 @@ TEST_F(GuiSession, DetailPrintsRealtimeMarksBesideTheVariationLines) {
   }
 }
 
+// The opponent's 9,7 makes two open threes at once (7,7-9,7 and 9,7-9,10): the root moves that
+// do not stop it are proven lost, and each is marked once, on an empty point.
+TEST_F(GuiSession, ProvenLossesAreMarkedOncePerMove) {
+  startUp(0, true, {"INFO timeout_turn 900"});
+  const Position position = {{7, 7, 2}, {3, 3, 1},  {8, 7, 2},  {3, 12, 1},
+                             {9, 9, 2}, {12, 3, 1}, {9, 10, 2}};
+  const Reply r = moveRequest(position);
+  ASSERT_TRUE(r.move) << joined(r.lines);
+  std::set<Point> stones, lost;
+  for (const Stone& s : position) stones.insert({s.x, s.y});
+  for (const std::string& line : r.lines) {
+    Point p;
+    if (std::sscanf(line.c_str(), "MESSAGE REALTIME LOSE %d,%d", &p.first, &p.second) != 2) continue;
+    EXPECT_TRUE(lost.insert(p).second) << line;
+    EXPECT_EQ(stones.count(p), 0u) << line;
+  }
+  EXPECT_GE(lost.size(), 1u) << joined(r.lines);
+}
+
 // ---- Excluded moves and best-move lists.
 
 TEST_F(GuiSession, BlockedPointsAreNeverPlayedUntilReset) {
