@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "AI/move_gen.h"
+#include "AI/root_hooks.h"
 #include "AI/trans_table.h"
 #include "Value/ValueW.h"
 #include "Value/edge_cost.h"
@@ -114,13 +115,15 @@ void unmakeMove(int m, int x) {
 
 }  // namespace
 
+RootHooks rootHooks;
+
 bool rootMoveAllowed(int x) {
   const BoardState& b = ctx().board;
   const SearchState& s = ctx().search;
   const int n = b.windowSize;
   if (x < 0 || x >= n * n) return false;
   const auto [r, c] = windowPoint(x, n);
-  if (b.board[boardIndex(r, c)] != 0 || s.rootForbidden[x]) return false;
+  if (b.board[boardIndex(r, c)] != 0 || s.rootForbidden[x] || s.rootBlocked[x]) return false;
   return s.candidateCount <= 0 || s.candidateMask[candidateSlot(r, c)] != 0;
 }
 
@@ -238,6 +241,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   const int n = ctx().board.windowSize;
   const bool nbestRoot = isRoot && engine.game.nbestCount > 0;
   const int nbestLast = std::min(engine.game.nbestCount, MAX_NBEST) - 1;
+  const bool watchedRoot = isRoot && !s.helper;
   bool principal = false;
   int carry = rankSum;
   bool childLeftTables = false;  // some child left its update in the tables
@@ -248,6 +252,7 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   for (int i = 0; i < k; ++i) {
     if (selected <= i + 1) selectAhead(frame, m, selected, std::min(k, i + 1 + LATER_BURST));
     const int x = frame.listMove[i];
+    if (watchedRoot && rootHooks.moveStarted != nullptr) rootHooks.moveStarted(x);
     makeMove(m, x);
 
     // 9.3 Rank carry: a further whole ply for late moves.
@@ -322,6 +327,8 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
     }
 
     if (isRoot && v > s.rootAllowedBest.score && rootMoveAllowed(x)) s.rootAllowedBest = {v, x};
+    if (watchedRoot && rootHooks.moveDone != nullptr)
+      rootHooks.moveDone(x, v, nbestRoot ? v > best : v > alpha);
     if (!nbestRoot) {
       // 9.8 Bookkeeping.
       if (v > best) best = v;

@@ -8,6 +8,6 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
                int rankSum);
 
 // Whether window point x is a move the root may play: inside the window, on an empty point, not
-// forbidden to the side to move (rootForbidden) and marked by the root filter whenever the
+// forbidden to the side to move (rootForbidden), not excluded by the user (rootBlocked) and marked by the root filter whenever the
 // filter marks any point. Every move that leaves the move decision passes this check.
 bool rootMoveAllowed(int x);

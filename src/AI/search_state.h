@@ -47,6 +47,9 @@ struct SearchState {
   // 1 marks a root point forbidden to the side to move (the first player under Renju): it is
   // never played while a legal point exists. Indexed by point index.
   uint8_t rootForbidden[MAX_POINTS];
+  // 1 marks a root point the user excluded (YXBLOCK): never played, whatever it is worth.
+  // Indexed by point index; set with the window.
+  uint8_t rootBlocked[MAX_POINTS];
   SearchResult rootBest;
   // Best score and move of the root's current iteration among the moves the root may play
   // (rootMoveAllowed); {NO_MOVE_SCORE, -1} until one is rated. Bookkeeping only: the search

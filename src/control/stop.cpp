@@ -1,5 +1,6 @@
 #include "control/stop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -27,9 +28,22 @@ int64_t timeBudget(int64_t timeLeft, int64_t timeoutTurn, int64_t divisor) {
   return limit - BUDGET_RESERVE_MS;
 }
 
+int64_t timeBudgetWithIncrement(int64_t timeLeft, int64_t timeoutTurn, int64_t increment,
+                                int64_t divisor) {
+  if (increment <= 0 || timeLeft <= 0) return timeBudget(timeLeft, timeoutTurn, divisor);
+  const int64_t share = timeLeft / divisor;
+  const int64_t room = std::max(share, std::min(share, timeLeft / 2 - increment) + increment);
+  // As without it, with `room` in place of the share (a divisor of 1 keeps it whole).
+  return timeBudget(room, timeoutTurn, 1);
+}
+
 void setMoveDeadline(int64_t divisor) {
+  const Settings& settings = engine.settings;
+  const int64_t fixed = engine.stop.fixedBudget.load();
   engine.stop.moveDeadline.store(
-      timeBudget(engine.settings.timeLeft, engine.settings.timeoutTurn, divisor),
+      fixed > 0 ? fixed
+                : timeBudgetWithIncrement(settings.timeLeft, settings.timeoutTurn,
+                                          settings.timeIncrement, divisor),
       std::memory_order_relaxed);
 }
 

@@ -34,6 +34,14 @@ struct StopControl {
   // Nodes of the current move searched by the helper threads, added in batches as they go; the
   // main search's own count is in its context.
   std::atomic<int64_t> helperNodes;
+  // A budget in ms that replaces the one from the time settings (0: none), for thinks that set
+  // their own time: thinking on the opponent's time, short looks at opening choices.
+  std::atomic<int64_t> fixedBudget{0};
+  // Raised while the engine thinks on the opponent's time, from before its move is out until
+  // that think has ended; any command ends it first.
+  std::atomic<bool> pondering{false};
+  // Raised by YXSTOP; a think made of several searches ends at the next one.
+  std::atomic<bool> stopCommanded{false};
 };
 
 // True while the stop state is still STOP_RUNNING (read without a lock): the search stores
@@ -48,7 +56,12 @@ int64_t clockMs();
 // min(timeLeft / divisor, timeoutTurn) - 100.
 int64_t timeBudget(int64_t timeLeft, int64_t timeoutTurn, int64_t divisor);
 
-// Sets `moveDeadline` from the current settings with the given divisor.
+// The budget with a time increment: the increment comes back after the move, so most of it may
+// be spent now, though never more than half the time left (and never less than without it).
+int64_t timeBudgetWithIncrement(int64_t timeLeft, int64_t timeoutTurn, int64_t increment,
+                                int64_t divisor);
+
+// Sets `moveDeadline` from the current settings with the given divisor, or to `fixedBudget`.
 void setMoveDeadline(int64_t divisor);
 
 // The only way to ask a think to stop: 0 becomes 1 under the mutex; 1 and 2 stay.

@@ -77,6 +77,23 @@ int bestAllowedMove() {
   return best >= 0 ? best : quickMove();
 }
 
+int allowedPointNearestCentre() {
+  const int n = ctx().board.windowSize;
+  int best = -1;
+  int bestDistance = 0;
+  for (int j = 0; j < n * n; ++j) {
+    if (!rootMoveAllowed(j)) continue;
+    const auto [r, c] = windowPoint(j, n);
+    const int dr = 2 * r - (n - 1), dc = 2 * c - (n - 1);
+    const int distance = dr * dr + dc * dc;
+    if (best < 0 || distance < bestDistance) {
+      best = j;
+      bestDistance = distance;
+    }
+  }
+  return best >= 0 ? best : quickMove();
+}
+
 int checkedMove(int move) {
   if (rootMoveAllowed(move)) return move;
   reportInternalCheck("rootMoveAllowed(move)", "decision/search_driver", __LINE__);

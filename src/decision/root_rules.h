@@ -17,6 +17,10 @@ void filterRootMoves(int side, bool opponentThreat);
 // choice when there is none (a full window, or only forbidden points left).
 int bestAllowedMove();
 
+// On an empty window every point scores alike: the allowed one closest to the centre, the first
+// in point order among equals (the one-ply choice when none is allowed).
+int allowedPointNearestCentre();
+
 // The last check before a move leaves the decision: a move the root may not play is reported as
 // an internal check and replaced by the best one it may.
 int checkedMove(int move);

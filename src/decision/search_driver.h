@@ -6,3 +6,7 @@
 
 // Returns a point index of the window. `board` and `stoneCount` are as on entry.
 int decideMove();
+
+// The value of the position for the side to move as the last decideMove judged it (the score of
+// its move): on the win-distance scale, 15000 or more a proven win, -15000 or less a loss.
+int lastDecisionScore();

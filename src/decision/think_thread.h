@@ -6,10 +6,11 @@
 // is spent, raising `thirdUsed` after a third of it (half while helpers search); then sets the stop state to 2.
 void timerMain();
 
-#include "decision/search_driver.h"
+#include "decision/selected_search.h"
 
 // A move decision: returns a point index of the window.
 using MoveDecision = int (*)();
 
-// Starts the timer, runs the move decision, makes sure the timer has ended; returns the point.
-int runWithTimer(MoveDecision decide = decideMove);
+// Starts the timer, runs the move decision (the one the settings choose unless another is
+// given), makes sure the timer has ended; returns the point.
+int runWithTimer(MoveDecision decide = decideSelectedMove);

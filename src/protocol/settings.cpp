@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "control/output.h"
 #include "decision/helper_search.h"
 #include "engine_state.h"
 #include "platform/system.h"
@@ -16,7 +17,6 @@
 void resetSettings(Settings& settings) {
   settings.timeoutTurn = DEFAULT_TIMEOUT_TURN;
   settings.timeLeft = DEFAULT_TIME_LEFT;
-  settings.timeIncrement = 0;
   settings.staticWindow = 1;
   settings.maxNode = 0;
   settings.computeVcf = 1;
@@ -24,6 +24,12 @@ void resetSettings(Settings& settings) {
   settings.threadNum = 1;
   settings.maxMemory = 0;
   settings.search = SEARCH_SPECIFIED;
+  settings.guiMode = 0;
+  settings.hashSizeKiB = 0;
+  settings.maxDepth = 0;
+  settings.timeIncrement = 0;
+  settings.cautionFactor = 1;
+  settings.pondering = 0;
   for (int i = 0; i < PARAM_COUNT; ++i) settings.params[i] = DEFAULT_PARAMS[i];
 }
 
@@ -32,17 +38,72 @@ int maxSearchThreads() {
   return std::clamp(2 * processors, 1, MAX_SEARCH_THREADS);
 }
 
+std::size_t settingsTableBytes(const Settings& settings) {
+  const std::size_t limit = tableBytesFor(settings.maxMemory, settings.threadNum);
+  if (settings.hashSizeKiB <= 0) return limit;
+  // A power of two of at least the smallest table: the GUI offers 2^k KiB.
+  const int64_t asked = std::min<int64_t>(settings.hashSizeKiB, static_cast<int64_t>(TT_MAX_BYTES) /
+                                                                     BYTES_PER_KIB) *
+                        BYTES_PER_KIB;
+  std::size_t bytes = TT_MIN_BYTES;
+  while (bytes * 2 <= static_cast<std::size_t>(asked)) bytes *= 2;
+  return std::min(bytes, limit);
+}
+
+namespace {
+
+// The keys of the board GUI, and its own reading of two shared ones. Returns false for a key it
+// leaves to the common table.
+bool applyGuiInfo(const char* key, int64_t value) {
+  Settings& s = engine.settings;
+  BoardState& b = ctx().board;
+  if (std::strcmp(key, "rule") == 0) {
+    const int exactFive = b.exactFiveRule, renju = b.renjuRule;
+    if (value == GUI_RULE_FREESTYLE) {
+      b.exactFiveRule = 0;
+      b.renjuRule = 0;
+    } else if (value == GUI_RULE_EXACT_FIVE) {
+      b.exactFiveRule = 1;
+      b.renjuRule = 0;
+    } else if (value == GUI_RULE_RENJU || value == GUI_RULE_RENJU_ALSO) {
+      b.exactFiveRule = 0;
+      b.renjuRule = 1;
+    } else {
+      reply("MESSAGE Rule %lld is not supported; the rule stays as it was.",
+            static_cast<long long>(value));
+    }
+    // The table outlives the GUI's STARTs; what it learned under another rule is wrong now.
+    if (b.exactFiveRule != exactFive || b.renjuRule != renju) clearTransTable();
+  } else if (std::strcmp(key, "max_node") == 0) {
+    s.maxNode = value > 0 ? value : 0;  // the GUI's "no limit" is -1
+  } else if (std::strcmp(key, "hash_size") == 0) {
+    s.hashSizeKiB = value > 0 ? value : 0;
+    resizeTransTable(settingsTableBytes(s));
+  } else if (std::strcmp(key, "max_depth") == 0) {
+    s.maxDepth = static_cast<int>(std::clamp<int64_t>(value, 0, MAX_DEPTH_SETTING));
+  } else if (std::strcmp(key, "time_increment") == 0) {
+    s.timeIncrement = value > 0 ? value : 0;
+  } else if (std::strcmp(key, "caution_factor") == 0) {
+    s.cautionFactor = static_cast<int>(std::clamp<int64_t>(value, 0, MAX_CAUTION_FACTOR));
+  } else {
+    // vcthread and thread_split_depth tune another engine's threads: taken without effect.
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void applyInfo(const char* key, int64_t value) {
   Settings& s = engine.settings;
   BoardState& b = ctx().board;
+  if (s.guiMode != 0 && applyGuiInfo(key, value)) return;
   if (std::strcmp(key, "timeout_turn") == 0) {
     s.timeoutTurn = value == 0 ? TIMEOUT_TURN_FOR_ZERO : value;
   } else if (std::strcmp(key, "timeout_match") == 0) {
     s.timeLeft = value == 0 ? TIME_LEFT_FOR_ZERO_MATCH : value;
   } else if (std::strcmp(key, "time_left") == 0) {
     s.timeLeft = value;
-  } else if (std::strcmp(key, "time_increment") == 0) {
-    s.timeIncrement = value < 0 ? 0 : value;
   } else if (std::strcmp(key, "rule") == 0) {
     // Bit 0 asks for exactly five, bit 2 for Renju; both together keep the rule as it is.
     switch (value & RULE_MASK) {
@@ -63,11 +124,14 @@ void applyInfo(const char* key, int64_t value) {
     // The manager ends an engine that grows beyond this: the table shrinks to fit (a new size
     // starts empty), and with 0 it is the full table again.
     s.maxMemory = value;
-    resizeTransTable(tableBytesFor(s.maxMemory, s.threadNum));
+    resizeTransTable(settingsTableBytes(s));
   } else if (std::strcmp(key, "thread_num") == 0) {
     // 0 (or less) means one; each thread's state counts against the memory limit.
     s.threadNum = static_cast<int>(std::clamp<int64_t>(value, 1, maxSearchThreads()));
-    resizeTransTable(tableBytesFor(s.maxMemory, s.threadNum));
+    resizeTransTable(settingsTableBytes(s));
+  } else if (std::strcmp(key, "pondering") == 0) {
+    // Off unless asked for: tournament managers forbid thinking on the opponent's time.
+    s.pondering = value != 0 ? 1 : 0;
   } else if (std::strcmp(key, "search") == 0) {
     // The move decision of the following move requests; other values leave it as it is.
     if (value == SEARCH_SPECIFIED || value == SEARCH_FULL) s.search = static_cast<int>(value);

@@ -5,12 +5,15 @@
 #include <string>
 
 #include "AI/AIx.h"
+#include "AI/root_hooks.h"
 #include "AI/trans_table.h"
 #include "board/patterns.h"
 #include "board/renju.h"
+#include "control/output.h"
 #include "control/stop.h"
 #include "decision/helper_search.h"
 #include "decision/quick_move.h"
+#include "decision/realtime.h"
 #include "decision/root_rules.h"
 #include "decision/search_driver.h"
 #include "engine_state.h"
@@ -64,16 +67,19 @@ std::string variationText(const int* pv, int length) {
   return text;
 }
 
-// The root's moves: the node's list at the root, kept to the moves the root may play.
+// The root's moves: the node's list at the root, kept to the moves the root may play; against
+// the opponent's four, its block alone.
 void buildRootMoves(const NodeMoves& moves) {
   PvsState& st = ctx().pvs;
   st.rootCount = 0;
   st.rootSkip = 0;
   NodeMoves sorted = moves;
   for (int i = 0; i < sorted.count; ++i) pickNext(sorted, i);
+  const NodeThreats& t = moves.threats;
+  const bool mustBlock = t.oppFiveCount == 1 && t.ownFive < 0 && rootMoveAllowed(t.oppFive);
   for (int i = 0; i < sorted.count; ++i) {
     const int x = sorted.list[i].move;
-    if (!rootMoveAllowed(x)) continue;
+    if (!rootMoveAllowed(x) || (mustBlock && x != t.oppFive)) continue;
     RootMove& rm = st.rootMoves[st.rootCount++];
     rm = {};
     rm.move = x;
@@ -139,22 +145,49 @@ void printNBestReply(const RankedLine* lines, int lineCount) {
     if (line.size() + std::char_traits<char>::length(entry) >= NBEST_LINE_ROOM) break;
     line += entry;
   }
-  std::printf("%s\n", line.c_str());
+  thinkPrintf("%s\n", line.c_str());
 }
 
 void printSummary(int depth, int selDepth, int score) {
   const StopControl& stop = engine.stop;
   const long long time = clockMs() - ctx().search.searchStart;
   const long long nodes = ctx().search.nodeCount + stop.helperNodes.load();
-  std::printf("MESSAGE Nodes=%lld, Time=%dms, speed=%lld, depth=%d-%d, Evaluation=%d\n", nodes,
+  thinkPrintf("MESSAGE Nodes=%lld, Time=%dms, speed=%lld, depth=%d-%d, Evaluation=%d\n", nodes,
               static_cast<int>(time), time <= 0 ? 0 : nodes * 1000 / time, depth, selDepth, score);
-  std::fflush(stdout);
+  thinkFlush();
+}
+
+// The value of the last decision for the side that moved.
+int decisionScore = 0;
+
+// The root's reports, drawn by a board GUI: the move being searched, the moves done, proven
+// losses and a new best (once the marks are due; every iteration's best is shown at its end).
+void onRootMoveStarted(int move) { realtimeRootMove(move); }
+void onRootMoveDone(int move, int score, bool best) {
+  realtimeRootDone(move);
+  if (score <= -DECIDED_SCORE)
+    realtimeLose(move);
+  else if (best && realtimeMarksDue())
+    realtimeBest(move, score);
+}
+
+// Marks on for a board GUI that asked for details, and only for a think somebody watches.
+void beginRealtime() {
+  const Settings& settings = engine.settings;
+  const bool on = settings.guiMode != 0 && settings.showDetail != 0 && !thinkOutputMuted();
+  realtimeBegin(on);
+  rootHooks = on ? RootHooks{onRootMoveStarted, onRootMoveDone} : RootHooks{};
+}
+
+void endRealtime() {
+  realtimeEnd();
+  rootHooks = RootHooks{};
 }
 
 // A move decided before any search: said on a progress line and played.
 int playAtOnce(int move, const char* why) {
-  std::printf("MESSAGE pvs %s: %s\n", why, boardPoint(move).c_str());
-  std::fflush(stdout);
+  thinkPrintf("MESSAGE pvs %s: %s\n", why, boardPoint(move).c_str());
+  thinkFlush();
   return move;
 }
 
@@ -180,24 +213,33 @@ int searchMovePvs() {
   // 2. The clock: the timer ends the search at the hard limit.
   const MoveTimes times = moveTimes(settings.timeoutTurn, settings.timeLeft, settings.timeIncrement);
   stop.moveDeadline.store(times.hard, std::memory_order_relaxed);
-  std::printf("MESSAGE pvs time optimum=%lldms soft=%lldms hard=%lldms\n",
+  thinkPrintf("MESSAGE pvs time optimum=%lldms soft=%lldms hard=%lldms\n",
               static_cast<long long>(times.optimum), static_cast<long long>(times.soft),
               static_cast<long long>(times.hard));
-  std::fflush(stdout);
+  thinkFlush();
   // 3. Hash and the part of the table in use.
   s.positionHash = computePositionHash() ^ PVS_HASH_SALT;
   const bool nodeLimited = settings.maxNode > 0;
   useCommittedTable(nodeLimited);
-  if (b.stoneCount <= 0) return quickMove();
+  decisionScore = 0;
+  if (b.stoneCount <= 0) {
+    const int quick = quickMove();
+    return rootMoveAllowed(quick) ? quick : allowedPointNearestCentre();
+  }
 
   // 4. Forbidden points, then the wins by fours of either side, as the classic decision finds
   //    them; an N-best list is searched in full instead.
   const int side = sideToMove();
   markForbiddenPoints(side, s.rootForbidden);
+  // A point the user excluded counts as forbidden everywhere below.
+  for (int j = 0; j < n * n; ++j) s.rootForbidden[j] |= s.rootBlocked[j];
   const bool vcfTime = times.hard >= ROOT_VCF_MIN_MS || nodeLimited;
   if (nbest <= 0 && vcfTime) {
     const int own = vcfSearch(1, side, OWN_VCF_DEPTH);
-    if (own < vcfNoWin(n) && !s.rootForbidden[own]) return playAtOnce(own, "win by fours");
+    if (own < vcfNoWin(n) && !s.rootForbidden[own]) {
+      decisionScore = WIN_SCORE;
+      return playAtOnce(own, "win by fours");
+    }
   }
   const bool opponentThreat = vcfTime && vcfSearch(1, -side, OPPONENT_VCF_DEPTH) < vcfNoWin(n);
   updatePatterns();
@@ -208,8 +250,10 @@ int searchMovePvs() {
   // 5. The root's moves; a five, or a single move, is played at once.
   NodeMoves moves;
   scanNodeMoves(side, moves);
-  if (moves.threats.ownFive >= 0 && rootMoveAllowed(moves.threats.ownFive) && nbest <= 0)
+  if (moves.threats.ownFive >= 0 && rootMoveAllowed(moves.threats.ownFive) && nbest <= 0) {
+    decisionScore = WIN_SCORE - 1;
     return playAtOnce(moves.threats.ownFive, "five");
+  }
   buildRootMoves(moves);
   if (st.rootCount == 0) {
     printSummary(0, 0, NO_MOVE_SCORE);
@@ -231,7 +275,9 @@ int searchMovePvs() {
   int selDepth = 0;
   IterationTrend trend{0, 0, 0};
   int changeWeight = 0;
-  for (int depth = 1; depth <= MAX_DEPTH; ++depth) {
+  const int depthLimit = settings.maxDepth > 0 ? std::min(settings.maxDepth, MAX_DEPTH) : MAX_DEPTH;
+  for (int depth = 1; depth <= depthLimit; ++depth) {
+    realtimeRefresh();
     // 6.1 One line, or one per N-best entry, each the best of the moves the lines before it
     //     left.
     for (int k = 0; k < lineCount; ++k) {
@@ -272,18 +318,20 @@ int searchMovePvs() {
       std::copy(rm.pv, rm.pv + rm.pvLength, l.pv);
     }
     // 6.4 Progress lines.
-    std::printf("MESSAGE pvs depth %d-%d move %s score %d nodes %lld time %lldms\n", depth, st.selDepth,
+    thinkPrintf("MESSAGE pvs depth %d-%d move %s score %d nodes %lld time %lldms\n", depth, st.selDepth,
                 boardPoint(bestMove).c_str(), bestScore,
                 static_cast<long long>(s.nodeCount + stop.helperNodes.load()),
                 static_cast<long long>(clockMs() - s.searchStart));
     if (settings.showDetail != 0) {
-      std::printf("MESSAGE PV %d %d%s\n", depth, bestScore, variationText(head.pv, head.pvLength).c_str());
+      thinkPrintf("MESSAGE PV %d %d%s\n", depth, bestScore, variationText(head.pv, head.pvLength).c_str());
       if (nbest > 0)
         for (int k = 0; k < lineCount; ++k)
-          std::printf("MESSAGE MULTIPV %d %d %d%s\n", k + 1, depth, ranked[k].score,
+          thinkPrintf("MESSAGE MULTIPV %d %d %d%s\n", k + 1, depth, ranked[k].score,
                       variationText(ranked[k].pv, ranked[k].pvLength).c_str());
     }
-    std::fflush(stdout);
+    thinkFlush();
+    realtimeBest(bestMove, bestScore);
+    realtimeVariation(head.pv, head.pvLength);
     // 6.5 The order of the next iteration: the ranked lines first, the rest by their scores.
     std::stable_sort(st.rootMoves + lineCount, st.rootMoves + st.rootCount,
                      [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
@@ -296,6 +344,7 @@ int searchMovePvs() {
   stop.searchAborted = false;
   // 8. The root's result, the N-best reply and the summary.
   s.rootBest = {bestScore, bestMove};
+  decisionScore = bestScore;
   if (nbest > 0) printNBestReply(ranked, rankedCount);
   printSummary(completedDepth, selDepth, bestScore);
   return bestMove;
@@ -303,4 +352,13 @@ int searchMovePvs() {
 
 }  // namespace
 
-int decideMovePvs() { return checkedMove(searchMovePvs()); }
+int decideMovePvs() {
+  beginRealtime();
+  const int move = checkedMove(searchMovePvs());
+  // The GUI's best mark ends on the move played.
+  realtimeBest(move, decisionScore);
+  endRealtime();
+  return move;
+}
+
+int lastPvsDecisionScore() { return decisionScore; }

@@ -6,3 +6,7 @@
 
 // Returns a point index of the window. `board` and `stoneCount` are as on entry.
 int decideMovePvs();
+
+// The value of the position for the side to move as the last decision judged it (the score of
+// its move; a five or a win by fours found at once counts as won).
+int lastPvsDecisionScore();

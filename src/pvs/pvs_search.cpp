@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "AI/root_hooks.h"
 #include "AI/trans_table.h"
 #include "Value/ValueW.h"
 #include "board/patterns.h"
@@ -196,6 +197,22 @@ int fivePointsNear(int side, int last, int* out) {
   return count;
 }
 
+// The five points of colour `side` anywhere on the window, as fivePointsNear counts them.
+int allFivePoints(int side, int* out) {
+  const BoardState& b = ctx().board;
+  const PatternState& pt = ctx().patterns;
+  const int n = b.windowSize;
+  const int ci = colourIndex(side);
+  int count = 0;
+  for (int c = 0; c < n; ++c)
+    for (int r = 0; r < n; ++r) {
+      if (b.board[boardIndex(r, c)] != 0 || pt.threatLevel[ci][r][c] != THREAT_FIVE) continue;
+      out[count++] = pointIndex(r, c, n);
+      if (count == 2) return 2;
+    }
+  return count;
+}
+
 // Whether points a and b of the window lie on one line, at most RELATED_REACH apart.
 bool related(int a, int b) {
   if (a < 0 || b < 0) return false;
@@ -223,8 +240,11 @@ int quiescence(int alpha, int beta, int ply, int qply) {
 
   // 1. The opponent's four is answered; two fives of its are a loss. Its five points lie on
   //    the lines of its last stone: an older one would have been blocked or won before.
+  //    (Below the root's children: at the root the opponent's fives may be older than the
+  //    last stone, and a root move need not answer them.)
   int fives[2];
-  const int fiveCount = fivePointsNear(-m, st.stack[ply - 1].move, fives);
+  const int fiveCount = ply >= 2 ? fivePointsNear(-m, st.stack[ply - 1].move, fives)
+                                 : allFivePoints(-m, fives);
   if (fiveCount >= 2) return lossAt(ply + 2);
   if (fiveCount == 1) {
     const int x = fives[0];
@@ -460,6 +480,7 @@ int searchRoot(int alpha, int beta, int depth) {
     const auto [r, c] = windowPoint(x, ctx().board.windowSize);
     int v;
     st.pvLength[1] = 0;
+    if (!st.helper && rootHooks.moveStarted != nullptr) rootHooks.moveStarted(x);
     if (ctx().patterns.threatLevel[colourIndex(m)][r][c] == THREAT_FIVE) {
       v = winAt(1);
     } else {
@@ -475,6 +496,7 @@ int searchRoot(int alpha, int beta, int depth) {
       unmakeMove(m, x, mark);
     }
     if (aborted()) break;
+    if (!st.helper && rootHooks.moveDone != nullptr) rootHooks.moveDone(x, v, v > alpha);
     // 2. The move's result at this depth: exact when it lies inside the window.
     rm.previousScore = rm.score;
     rm.score = v;

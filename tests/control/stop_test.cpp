@@ -31,6 +31,27 @@ TEST(TimeBudget, FollowsTheFormula) {
   }
 }
 
+// The increment comes back after the move: most of it may be spent now, never more than half the
+// time left, and never less than without it; without an increment the formula above holds.
+TEST(TimeBudget, IncrementAddsToTheShareUpToHalfTheTimeLeft) {
+  struct Case {
+    int64_t timeLeft, timeoutTurn, increment, budget;
+  };
+  const Case cases[] = {
+      {60000, 100000, 0, 3900},      // as timeBudget
+      {60000, 100000, 2000, 5900},   // 4000 + 2000
+      {60000, 5000, 2000, 4900},     // the turn limit still caps it
+      {6000, 100000, 5000, 2900},    // half of 6000
+      {0, 100000, 5000, -100},       // no time left: as without it
+      {std::numeric_limits<int64_t>::max(), 100000, std::numeric_limits<int64_t>::max(), 99900},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(timeBudgetWithIncrement(c.timeLeft, c.timeoutTurn, c.increment, BUDGET_DIVISOR),
+              c.budget)
+        << c.timeLeft << " " << c.timeoutTurn << " +" << c.increment;
+  }
+}
+
 TEST(TimeBudget, MoveDeadlineReadsTheSettings) {
   engine.settings.timeLeft = 60000;
   engine.settings.timeoutTurn = 5000;
@@ -38,6 +59,11 @@ TEST(TimeBudget, MoveDeadlineReadsTheSettings) {
   EXPECT_EQ(engine.stop.moveDeadline.load(), 3900);
   setMoveDeadline(UNSETTLED_BUDGET_DIVISOR);
   EXPECT_EQ(engine.stop.moveDeadline.load(), 4900);
+  // A think that sets its own budget overrides the settings until it clears it.
+  engine.stop.fixedBudget.store(250);
+  setMoveDeadline(BUDGET_DIVISOR);
+  EXPECT_EQ(engine.stop.moveDeadline.load(), 250);
+  engine.stop.fixedBudget.store(0);
 }
 
 TEST(StopState, RequestsOnlyTurnRunningIntoRequested) {

@@ -316,6 +316,38 @@ TEST_F(DriverOutput, NBestReplyComesBetweenTheProgressAndTheSummarySortedByScore
   expectNothingAfterTheMove();
 }
 
+// The reply has exactly the count asked for, up to the 400-entry list: the filled entries are
+// distinct empty points, and the places no move filled are written "-1,0,-20000,0;" after them.
+TEST_F(DriverOutput, NBestReplyHasTheCountAskedForWithUnfilledSlotsLast) {
+  for (const int count : {3, 400}) {
+    SCOPED_TRACE("ZBNBEST " + std::to_string(count));
+    ASSERT_EQ(brain.ask("START 15"), "OK");
+    send({"ZBNBEST " + std::to_string(count), "INFO max_node 3000"});
+    const Think t = think(board(QUIET_OWN, QUIET_OPPONENT));
+    ASSERT_TRUE(t.nbest) << joined(t.lines);
+    const std::vector<NBestItem>& list = *t.nbest;
+    ASSERT_EQ(list.size(), static_cast<size_t>(count));
+    size_t filled = 0;
+    while (filled < list.size() && !(list[filled].x == -1 && list[filled].y == 0)) ++filled;
+    EXPECT_GE(filled, 2u);
+    std::vector<Point> seen;
+    for (size_t i = 0; i < filled; ++i) {
+      const Point p(list[i].x, list[i].y);
+      EXPECT_TRUE(p.first >= 0 && p.first < BOARD && p.second >= 0 && p.second < BOARD);
+      for (const Stones* stones : {&QUIET_OWN, &QUIET_OPPONENT})
+        for (const Point& q : *stones) EXPECT_NE(p, q);
+      for (const Point& q : seen) EXPECT_NE(p, q);
+      seen.push_back(p);
+    }
+    for (size_t i = filled; i < list.size(); ++i) {
+      EXPECT_EQ(list[i].score, -20000);
+      EXPECT_EQ(list[i].depth, 0);
+    }
+    EXPECT_LT(filled, 400u);  // a few dozen root moves are searched, never 400
+  }
+  send({"ZBNBEST 0"});
+}
+
 // The opponent's 7,7 would make three fours at once (row, column and diagonal, each closed at
 // its far end): taking 7,7 kills all three lines, while any other move leaves at least two of
 // them and so the double four. The second three through the opponent's stones (5,7 6,6 7,5) is

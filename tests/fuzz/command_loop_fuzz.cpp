@@ -7,10 +7,12 @@
 // the think limits that the input may have raised (a hundred nodes, ten milliseconds), so
 // that an INFO line cannot make one input run for minutes; smaller and negative values are kept.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "engine_state.h"
@@ -71,6 +73,7 @@ void freshEngine() {
   engine.game.recordLength = 0;
   engine.game.boardSize = 0;
   engine.game.nbestCount = 0;
+  std::fill(std::begin(engine.game.blocked), std::end(engine.game.blocked), false);
   ctx().board.exactFiveRule = 0;
   ctx().board.renjuRule = 0;
   seedRandom(MAIN_THREAD_SEED);

@@ -91,6 +91,69 @@ TEST_F(InfoSettings, NodeLimitAndVcfSwitch) {
   EXPECT_EQ(engine.settings.computeVcf, 7);
 }
 
+// After YXSHOWINFO the board GUI's numbering and keys: rule 2 is Renju (3 changes nothing), a
+// node limit of 0 or less is none, and its own keys are read; before it they change nothing.
+TEST_F(InfoSettings, GuiModeReadsTheGuiKeys) {
+  Settings& s = engine.settings;
+  for (const char* key : {"max_depth", "time_increment", "caution_factor", "hash_size"})
+    applyInfo(key, 2);
+  applyInfo("rule", 2);
+  applyInfo("max_node", -1);
+  EXPECT_EQ(s.maxDepth, 0);
+  EXPECT_EQ(s.timeIncrement, 0);
+  EXPECT_EQ(s.cautionFactor, 1);
+  EXPECT_EQ(s.hashSizeKiB, 0);
+  EXPECT_EQ(ctx().board.renjuRule, 0);
+  EXPECT_EQ(s.maxNode, -1);
+
+  s.guiMode = 1;
+  struct Step {
+    int64_t rule;
+    int exactFive, renju;
+  };
+  for (const Step& step : {Step{2, 0, 1}, Step{1, 1, 0}, Step{3, 1, 0}, Step{0, 0, 0},
+                           Step{4, 0, 1}}) {
+    applyInfo("rule", step.rule);
+    EXPECT_EQ(ctx().board.exactFiveRule, step.exactFive) << step.rule;
+    EXPECT_EQ(ctx().board.renjuRule, step.renju) << step.rule;
+  }
+  applyInfo("max_node", -1);
+  EXPECT_EQ(s.maxNode, 0);
+  applyInfo("max_node", 500000);
+  EXPECT_EQ(s.maxNode, 500000);
+  applyInfo("max_depth", 12);
+  applyInfo("time_increment", 3000);
+  applyInfo("caution_factor", 9);
+  applyInfo("vcthread", 1);
+  applyInfo("thread_split_depth", 8);
+  EXPECT_EQ(s.maxDepth, 12);
+  EXPECT_EQ(s.timeIncrement, 3000);
+  EXPECT_EQ(s.cautionFactor, MAX_CAUTION_FACTOR);
+}
+
+// The GUI's hash size (KiB) gives the table a power of two at most that size, within the memory
+// limit's share and the engine's own bounds; 0 leaves the limit's share.
+TEST_F(InfoSettings, HashSizeSizesTheTableWithinTheLimits) {
+  Settings& s = engine.settings;
+  struct Case {
+    int64_t hashKiB, maxMemory;
+    std::size_t bytes;
+  };
+  const Case cases[] = {
+      {0, 0, TT_MAX_BYTES},
+      {65536, 0, std::size_t{64} << 20},
+      {100000, 0, std::size_t{64} << 20},       // 97.7 MiB: the power of two below
+      {1, 0, TT_MIN_BYTES},
+      {int64_t{1} << 40, 0, TT_MAX_BYTES},
+      {262144, int64_t{100} << 20, std::size_t{64} << 20},  // the memory limit's share
+  };
+  for (const Case& c : cases) {
+    s.hashSizeKiB = c.hashKiB;
+    s.maxMemory = c.maxMemory;
+    EXPECT_EQ(settingsTableBytes(s), c.bytes) << c.hashKiB << " KiB, limit " << c.maxMemory;
+  }
+}
+
 TEST_F(InfoSettings, OtherKeysChangeNothing) {
   for (const char* key : {"Rule", "TIMEOUT_TURN", "max_memory", "game_type", "evaluate",
                           "folder", "time_left_", ""}) {

@@ -44,6 +44,8 @@ class EngineProcess {
   EngineProcess& operator=(const EngineProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // The process id of the engine (or of its launcher).
+  pid_t pid() const { return pid_; }
 
   // Writes the text as it is; false when the engine no longer reads.
   bool sendRaw(const std::string& text);

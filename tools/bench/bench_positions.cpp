@@ -116,7 +116,7 @@ BenchResult decideBenchMove(const GameRecord& record, int rule, int64_t nodeLimi
   setMoveDeadline(BUDGET_DIVISOR);
   const int64_t start = clockMs();
   const std::clock_t cpuStart = std::clock();
-  const int j = runWithTimer(decideSelectedMove);
+  const int j = runWithTimer();
   const int64_t milliseconds = clockMs() - start;
   const double cpuMilliseconds = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   return {window.x0 + j % window.size, window.y0 + j / window.size, ctx().search.nodeCount,
