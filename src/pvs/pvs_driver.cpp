@@ -219,8 +219,9 @@ int searchMovePvs() {
   thinkFlush();
   // 3. Hash and the part of the table in use.
   s.positionHash = computePositionHash() ^ PVS_HASH_SALT;
+  // A node- or depth-limited search must not depend on the pace of the table's commit.
   const bool nodeLimited = settings.maxNode > 0;
-  useCommittedTable(nodeLimited);
+  useCommittedTable(nodeLimited || settings.maxDepth > 0);
   decisionScore = 0;
   if (b.stoneCount <= 0) {
     const int quick = quickMove();

@@ -17,10 +17,10 @@
 
 namespace {
 
-// What `zembrik-bench` prints as "Total nodes" with its default node limit: the classic search's
-// and the full-strength search's (`zembrik-bench 20000 1`).
+// What `zembrik-bench` prints as "Total nodes": the classic search's at its default node limit,
+// and the full-strength search's to its bench depth (`zembrik-bench 0 1`).
 constexpr int64_t BENCH_SIGNATURE = 417096;
-constexpr int64_t FULL_SEARCH_BENCH_SIGNATURE = 452913;
+constexpr int64_t FULL_SEARCH_BENCH_SIGNATURE = 2054291;
 
 const BenchPosition& benchPosition(const std::string& name) {
   for (const BenchPosition& p : benchPositions())
@@ -103,6 +103,11 @@ TEST(MoveDecision, IsTheSameOnEveryRunAndPinned) {
 int64_t benchTotal(int search) {
   resetSettings(engine.settings);
   engine.settings.search = search;
+  int64_t nodeLimit = BENCH_NODE_LIMIT;
+  if (search == SEARCH_FULL) {
+    engine.settings.maxDepth = FULL_SEARCH_BENCH_DEPTH;
+    nodeLimit = FULL_SEARCH_BENCH_NODE_GUARD;
+  }
   std::vector<BenchResult> results;
   {
     QuietOutput quiet;
@@ -111,7 +116,7 @@ int64_t benchTotal(int search) {
       GameRecord record{};
       EXPECT_TRUE(parseBenchMoves(position, record)) << position.name;
       newGame();
-      results.push_back(decideBenchMove(record, position.rule, BENCH_NODE_LIMIT));
+      results.push_back(decideBenchMove(record, position.rule, nodeLimit));
     }
   }
   resetSettings(engine.settings);

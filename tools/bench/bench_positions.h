@@ -22,6 +22,10 @@ struct BenchResult {
 };
 
 inline constexpr int64_t BENCH_NODE_LIMIT = 20000;
+// The full-strength search's bench searches every position to this depth instead (with the node
+// limit only as a guard), so that its signature moves with any change to what it searches.
+inline constexpr int FULL_SEARCH_BENCH_DEPTH = 6;
+inline constexpr int64_t FULL_SEARCH_BENCH_NODE_GUARD = 5000000;
 
 const std::vector<BenchPosition>& benchPositions();
 

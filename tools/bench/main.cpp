@@ -1,7 +1,8 @@
 // The bench: the whole move decision on a fixed set of positions at a fixed node limit.
 // Prints per position the move, nodes and milliseconds, then the totals; the total node count
 // is the bench signature, one for each search. Usage: zembrik-bench [node limit] [search]
-// (search 0, the default, is the classic search; 1 the full-strength one).
+// (search 0, the default, is the classic search at a node limit; 1 the full-strength one, to a
+// fixed depth, with the node limit as a guard: `zembrik-bench 0 1` for its signature).
 
 #include <unistd.h>
 
@@ -17,8 +18,13 @@
 #include "protocol/settings.h"
 
 int main(int argc, char** argv) {
-  const int64_t nodeLimit = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : BENCH_NODE_LIMIT;
+  int64_t nodeLimit = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : BENCH_NODE_LIMIT;
   if (argc > 2) applyInfo("search", std::strtoll(argv[2], nullptr, 10));
+  // The full-strength search's bench is to a fixed depth (a node limit of 0 takes the default).
+  if (engine.settings.search == SEARCH_FULL) {
+    engine.settings.maxDepth = FULL_SEARCH_BENCH_DEPTH;
+    if (argc <= 1 || nodeLimit == 0) nodeLimit = FULL_SEARCH_BENCH_NODE_GUARD;
+  }
   // The engine's own lines go to standard error; the bench's table to standard output.
   std::fflush(stdout);
   std::FILE* report = fdopen(dup(STDOUT_FILENO), "w");
