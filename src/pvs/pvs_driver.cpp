@@ -298,7 +298,10 @@ int searchMovePvs() {
       }
       break;
     }
-    // 6.3 The iteration's results.
+    // 6.3 The iteration's results: its lines ranked by their scores (a later line may find a
+    //     move an earlier one rated lower, and then it comes first and is the move played).
+    std::stable_sort(st.rootMoves, st.rootMoves + lineCount,
+                     [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
     const RootMove& head = st.rootMoves[0];
     changeWeight = changeWeight / 2 + (head.move != bestMove && depth > 1 ? CHANGE_WEIGHT : 0);
     trend.bestChanges = changeWeight / CHANGE_WEIGHT;

@@ -7,11 +7,12 @@ namespace {
 // Moves the match clock is shared over, and the part of it one move may take at most.
 inline constexpr int64_t MOVES_HORIZON = 18;
 inline constexpr int64_t MAX_CLOCK_DIVISOR = 5;
-// What an answer needs after the search ends (the move's way out, the manager's clock): a tenth
-// of the turn, between these bounds.
-inline constexpr int64_t MIN_MARGIN_MS = 5;
-inline constexpr int64_t MAX_MARGIN_MS = 50;
-inline constexpr int64_t TURN_MARGIN_DIVISOR = 10;
+// What an answer needs after the search ends (the move's way out, the manager's clock, a busy
+// machine's scheduling): an eighth of the turn, between these bounds. In soaks of 10 to 100 ms
+// per move a tenth with at least 5 ms left 1% of the replies a few ms late.
+inline constexpr int64_t MIN_MARGIN_MS = 8;
+inline constexpr int64_t MAX_MARGIN_MS = 60;
+inline constexpr int64_t TURN_MARGIN_DIVISOR = 8;
 // The soft limit as a share of the optimum, in percent, and its stretch.
 inline constexpr int64_t SOFT_PERCENT = 65;
 inline constexpr int64_t CHANGE_STRETCH_PERCENT = 35;  // per recent change of the best move

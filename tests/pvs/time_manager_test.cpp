@@ -16,7 +16,7 @@ TEST(MoveTimes, HardLimitKeepsToTheTurnAndTheClock) {
   const Case cases[] = {
       {1000, 30000000, 0, 950, 900},  // a turn limit alone: most of the turn
       {200, 30000000, 0, 190, 175},
-      {10, 30000000, 0, 5, 0},        // too little to search: at once
+      {10, 30000000, 0, 2, 0},        // too little to search: at once
       {30000, 60000, 0, 12000, 6000}, // the match clock binds: at most a fifth of it
       {30000, 1000, 0, 200, 100},
       {30000, 10000, 2000, 3500, 3000},  // an increment is spent as it comes
