@@ -23,7 +23,7 @@ void resetSettings(Settings& settings) {
   settings.showDetail = 0;
   settings.threadNum = 1;
   settings.maxMemory = 0;
-  settings.search = SEARCH_SPECIFIED;
+  settings.search = SEARCH_CLASSIC;
   settings.guiMode = 0;
   settings.hashSizeKiB = 0;
   settings.maxDepth = 0;
@@ -134,7 +134,7 @@ void applyInfo(const char* key, int64_t value) {
     s.pondering = value != 0 ? 1 : 0;
   } else if (std::strcmp(key, "search") == 0) {
     // The move decision of the following move requests; other values leave it as it is.
-    if (value == SEARCH_SPECIFIED || value == SEARCH_FULL) s.search = static_cast<int>(value);
+    if (value == SEARCH_CLASSIC || value == SEARCH_FULL) s.search = static_cast<int>(value);
   }
   // game_type, evaluate, folder and every other key change nothing.
 }

@@ -11,7 +11,7 @@ inline constexpr int64_t DEFAULT_TIMEOUT_TURN = 30000000;
 inline constexpr int64_t DEFAULT_TIME_LEFT = 30000000;
 
 // INFO search: the classic move decision (the default) or the full-strength search.
-inline constexpr int SEARCH_SPECIFIED = 0;
+inline constexpr int SEARCH_CLASSIC = 0;
 inline constexpr int SEARCH_FULL = 1;
 
 struct Settings {
@@ -23,7 +23,7 @@ struct Settings {
   int showDetail;    // nonzero: every finished iteration also prints its principal variation
   int threadNum;     // search threads of a think, the main one included (1 .. maxSearchThreads())
   int64_t maxMemory; // the process's memory limit in bytes (0: none)
-  int search;        // the move decision: SEARCH_SPECIFIED or SEARCH_FULL (INFO search)
+  int search;        // the move decision: SEARCH_CLASSIC or SEARCH_FULL (INFO search)
   // Board GUI conventions, switched on for the rest of the process by YXSHOWINFO: INFO rule 2
   // is Renju, a node limit of 0 or less is none, a START of the size in play keeps the table and
   // the rule, and the GUI's own INFO keys below are read. Off for tournament managers.

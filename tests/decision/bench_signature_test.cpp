@@ -50,7 +50,7 @@ struct Decision {
 
 // One move decision as a think after START makes it: fresh keys, empty table, fresh thread.
 Decision decide(const BenchPosition& position, int64_t nodeLimit, int staticWindow,
-                int search = SEARCH_SPECIFIED) {
+                int search = SEARCH_CLASSIC) {
   resetSettings(engine.settings);
   engine.settings.staticWindow = staticWindow;
   engine.settings.search = search;
@@ -134,7 +134,7 @@ int64_t benchTotal(int search) {
 }
 
 TEST(BenchSignature, TotalNodesArePinnedAndEveryMoveIsLegal) {
-  EXPECT_EQ(benchTotal(SEARCH_SPECIFIED), BENCH_SIGNATURE);
+  EXPECT_EQ(benchTotal(SEARCH_CLASSIC), BENCH_SIGNATURE);
 }
 
 // The full-strength search's own signature: a change that alters that search node for node

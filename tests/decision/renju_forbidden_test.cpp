@@ -47,14 +47,14 @@ TEST(RenjuForbidden, TheOnlyRefutationIsForbiddenSoALegalPointIsSearched) {
   ASSERT_EQ(renjuForbiddenKind(record, 4, 6), FORBIDDEN_DOUBLE_THREE);
   // From a search cut short at its first node to one that runs several iterations, in both
   // searches.
-  for (const int search : {SEARCH_SPECIFIED, SEARCH_FULL})
+  for (const int search : {SEARCH_CLASSIC, SEARCH_FULL})
     for (const int64_t nodes : {1, 300, 20000}) {
       SCOPED_TRACE("search " + std::to_string(search) + ", max_node " + std::to_string(nodes));
       engine.settings.search = search;
       const BenchResult r = decideOnFreshThread(record, RULE_RENJU, nodes);
       expectLegal(record, {r.x, r.y});
     }
-  engine.settings.search = SEARCH_SPECIFIED;
+  engine.settings.search = SEARCH_CLASSIC;
   expectLegal(record, quickMoveOnFreshThread(record, RULE_RENJU));
 }
 
