@@ -56,6 +56,15 @@ std::string swapPoint(int code) {
   return text;
 }
 
+// "MESSAGE SWAP2 MOVEk x y". Built with snprintf: "text" + std::string draws a false
+// -Wrestrict from gcc 12 at -O3.
+std::string swapLine(int k, int code) {
+  constexpr int LINE_CHARS = 48;
+  char text[LINE_CHARS];
+  std::snprintf(text, sizeof text, "MESSAGE SWAP2 MOVE%d %s", k, swapPoint(code).c_str());
+  return text;
+}
+
 // The board code of window point j, or -1 for none.
 int boardCode(const Window& window, int j) {
   if (j < 0 || j >= window.size * window.size) return -1;
@@ -132,8 +141,7 @@ std::vector<std::string> swapOpening() {
   }
   std::vector<std::string> lines;
   for (size_t k = 0; k < 3 && !candidates.empty(); ++k)
-    lines.push_back("MESSAGE SWAP2 MOVE" + std::to_string(k + 1) + " " +
-                    swapPoint(candidates[best][k]));
+    lines.push_back(swapLine(static_cast<int>(k) + 1, candidates[best][k]));
   return lines;
 }
 
@@ -148,8 +156,7 @@ std::vector<std::string> swapSecondPlayer() {
   stones.push_back(white.code);
   const Look black = look(stones, budget, false);
   if (black.code < 0) return {"MESSAGE SWAP2 SWAP1 NO"};
-  return {"MESSAGE SWAP2 MOVE4 " + swapPoint(white.code),
-          "MESSAGE SWAP2 MOVE5 " + swapPoint(black.code)};
+  return {swapLine(4, white.code), swapLine(5, black.code)};
 }
 
 // Step 3: White moves next; the engine takes the colour the search finds better.
@@ -181,7 +188,10 @@ void analysisMain() {
     // 3. The move as the GUI draws a best move, with its variation and value.
     const PrincipalVariation pv = walkPrincipalVariation(j, MAX_PV_LENGTH);
     std::string line = "MESSAGE REALTIME PV";
-    for (int k = 0; k < pv.length; ++k) line += " " + pointText(boardCode(window, pv.move[k]));
+    for (int k = 0; k < pv.length; ++k) {
+      line += ' ';
+      line += pointText(boardCode(window, pv.move[k]));
+    }
     reply("MESSAGE REALTIME BEST %s", pointText(code).c_str());
     reply("%s", line.c_str());
     reply("MESSAGE REALTIME VAL %d", lastSelectedDecisionScore());

@@ -93,6 +93,9 @@ void realtimeLose(int move) {
 void realtimeVariation(const int* moves, int length) {
   if (!state.enabled || length <= 0) return;
   std::string line = "MESSAGE REALTIME PV";
-  for (int i = 0; i < length && validMove(moves[i]); ++i) line += " " + pointText(moves[i]);
+  for (int i = 0; i < length && validMove(moves[i]); ++i) {
+    line += ' ';
+    line += pointText(moves[i]);
+  }
   reply("%s", line.c_str());
 }

@@ -63,7 +63,10 @@ std::string boardPoint(int j) {
 
 std::string variationText(const int* pv, int length) {
   std::string text;
-  for (int i = 0; i < length; ++i) text += " " + boardPoint(pv[i]);
+  for (int i = 0; i < length; ++i) {
+    text += ' ';
+    text += boardPoint(pv[i]);
+  }
   return text;
 }
 
