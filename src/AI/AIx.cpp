@@ -162,7 +162,9 @@ void alphaBeta(SearchResult& out, int maxMoves, double depth, int alpha, int bet
   // 4. Table probe.
   int hashMove = -1;
   if (const TTEntry* e = probeTable(); e != nullptr && e->score != NO_TABLE_SCORE) {
-    if (e->depth < static_cast<int>(depth)) {
+    // Compared as the truncated depth, in floating point: a depth that absurd weights have made
+    // infinite (a leaf below) has no integer.
+    if (e->depth < std::trunc(depth)) {
       hashMove = e->move;
     } else if (e->bound == BOUND_EXACT && (!isRoot || rootMayEndOn(e->move))) {
       out = {e->score, e->move};
