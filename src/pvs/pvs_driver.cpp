@@ -87,7 +87,6 @@ void buildRootMoves(const NodeMoves& moves) {
     rm = {};
     rm.move = x;
     rm.score = -SCORE_WINDOW_LIMIT;
-    rm.previousScore = -SCORE_WINDOW_LIMIT;
   }
 }
 

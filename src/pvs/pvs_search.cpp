@@ -460,7 +460,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
 void clearPvsOrdering() {
   PvsState& st = ctx().pvs;
   std::memset(st.history, 0, sizeof st.history);
-  for (PvsPly& p : st.stack) p = {{-1, -1}, 0, -1};
+  for (PvsPly& p : st.stack) p = {{-1, -1}, -1};
 }
 
 int searchRoot(int alpha, int beta, int depth) {
@@ -498,7 +498,6 @@ int searchRoot(int alpha, int beta, int depth) {
     if (aborted()) break;
     if (!st.helper && rootHooks.moveDone != nullptr) rootHooks.moveDone(x, v, v > alpha);
     // 2. The move's result at this depth: exact when it lies inside the window.
-    rm.previousScore = rm.score;
     rm.score = v;
     rm.depth = depth;
     rm.exact = v > alpha && v < beta;

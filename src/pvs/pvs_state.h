@@ -13,16 +13,14 @@ inline constexpr int PVS_KILLERS = 2;
 
 struct PvsPly {
   int killer[PVS_KILLERS];  // point indexes that cut off at this ply (-1: none)
-  int staticEval;
   int move;                 // the move being searched from this ply
 };
 
-// A root move: its point, its score and depth in the last iteration that searched it, and the
-// score it had in the one before (for the order).
+// A root move: its point, and its score, depth and variation in the last iteration that
+// searched it.
 struct RootMove {
   int move;
   int score;
-  int previousScore;
   int depth;       // iteration depth of `score`; 0 before its first search
   bool exact;      // `score` is exact, not a bound
   int pvLength;
