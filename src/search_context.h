@@ -1,13 +1,14 @@
 #pragma once
 // Everything one search thread writes: the position of its window, the pattern tables with their
 // undo log and Renju recheck list, the weight totals, the move-score table, the alpha-beta state
-// and the VCF search's. Each search thread has its own; the searches reach it through ctx().
+// and the threat searches'. Each search thread has its own; the searches reach it through ctx().
 
 #include "AI/search_state.h"
 #include "board/board.h"
 #include "board/patterns.h"
 #include "pvs/pvs_state.h"
 #include "threat/vcf.h"
+#include "threat/vct.h"
 
 struct SearchContext {
   BoardState board;        // position of the window
@@ -18,6 +19,7 @@ struct SearchContext {
   MoveScoreTable moveScores;  // move scores by pair indexes during a search
   SearchState search;      // alpha-beta search, its hash and node count
   VcfState vcf;            // VCF search
+  VctState vct;            // search of wins by threats
   PvsState pvs;            // the full-strength search
 };
 

@@ -584,6 +584,23 @@ void undoPatternsTo(const PatternMark& pattern) {
   undo.size = static_cast<size_t>(mark);
 }
 
+void placeStone(int m, int x, PatternMark& mark) {
+  BoardState& b = ctx().board;
+  const auto [r, c] = windowPoint(x, b.windowSize);
+  markPatternUndo(mark);
+  b.board[boardIndex(r, c)] = m;
+  b.stoneCount += 1;
+  updatePatternsAt(r, c);
+}
+
+void takeStone(int x, const PatternMark& mark) {
+  BoardState& b = ctx().board;
+  const auto [r, c] = windowPoint(x, b.windowSize);
+  undoPatternsTo(mark);
+  b.board[boardIndex(r, c)] = 0;
+  b.stoneCount -= 1;
+}
+
 void invalidatePatterns() {
   const BoardState& b = ctx().board;
   PatternState& ps = ctx().patterns;

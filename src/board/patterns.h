@@ -122,6 +122,11 @@ struct PatternMark {
 void markPatternUndo(PatternMark& mark);
 void undoPatternsTo(const PatternMark& mark);
 
+// A stone of colour m on the empty window point x with the tables brought up to date (inside an
+// open undo log), and taking it back to the mark placeStone left.
+void placeStone(int m, int x, PatternMark& mark);
+void takeStone(int x, const PatternMark& mark);
+
 void updatePatterns();
 // updatePatterns for a position that is only evaluated and then undone: the threat levels
 // (read by move generation alone) are left as they were, stale for the changed points, which the

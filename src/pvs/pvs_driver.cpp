@@ -21,6 +21,7 @@
 #include "pvs/pvs_search.h"
 #include "pvs/time_manager.h"
 #include "threat/vcf.h"
+#include "threat/vct.h"
 
 namespace {
 
@@ -32,6 +33,15 @@ inline constexpr int ASPIRATION_DELTA = 12;
 // The root's wins by fours are looked for only when the move has this much time (a deep VCF
 // search does not look at the clock).
 inline constexpr int64_t ROOT_VCF_MIN_MS = 40;
+// The root's wins by threats: up to this many open threes on a line, within a node budget of
+// this many nodes per millisecond of the optimum time, this share of it, within these bounds
+// (a node-limited search takes a share of its limit instead). The opponent's checks share one
+// budget of the same size.
+inline constexpr int ROOT_VCT_THREES = 8;
+inline constexpr int64_t VCT_NODES_PER_MS = 300;
+inline constexpr int64_t ROOT_VCT_PERCENT = 8;
+inline constexpr int64_t ROOT_VCT_MIN_NODES = 2000;
+inline constexpr int64_t ROOT_VCT_MAX_NODES = 400000;
 // A change of the best move counts this much in the trend, and the count decays by half each
 // iteration (in hundredths).
 inline constexpr int CHANGE_WEIGHT = 100;
@@ -88,6 +98,41 @@ void buildRootMoves(const NodeMoves& moves) {
     rm.move = x;
     rm.score = -SCORE_WINDOW_LIMIT;
   }
+}
+
+// The node budget of one root question about wins by threats.
+int64_t rootVctBudget(const MoveTimes& times) {
+  const int64_t maxNode = engine.settings.maxNode;
+  const int64_t budget = maxNode > 0 ? maxNode * ROOT_VCT_PERCENT / 100
+                                     : times.optimum * VCT_NODES_PER_MS * ROOT_VCT_PERCENT / 100;
+  return std::clamp(budget, ROOT_VCT_MIN_NODES, ROOT_VCT_MAX_NODES);
+}
+
+// Against the opponent's win by threats: keeps the root moves that make a four or after which
+// the opponent's win is gone, in their order, when there are any. A move whose check the budget
+// does not reach stays.
+void keepDefences(int side, int64_t budget) {
+  PvsState& st = ctx().pvs;
+  const BoardState& b = ctx().board;
+  const int n = b.windowSize;
+  const int perMove = static_cast<int>(std::max<int64_t>(budget / std::max(st.rootCount, 1), ROOT_VCT_MIN_NODES / 4));
+  int kept = 0;
+  int64_t spent = 0;
+  for (int i = 0; i < st.rootCount; ++i) {
+    const int x = st.rootMoves[i].move;
+    const auto [r, c] = windowPoint(x, n);
+    bool keep = ctx().patterns.threatLevel[colourIndex(side)][r][c] >= THREAT_FOUR || spent >= budget;
+    if (!keep) {
+      PatternMark mark;
+      placeStone(side, x, mark);
+      keep = vctSearch(-side, {ROOT_VCT_THREES, perMove}, ctx().search.positionHash ^ zobristKey(side, x)) < 0;
+      spent += ctx().vct.nodes;
+      ctx().search.nodeCount += ctx().vct.nodes;
+      takeStone(x, mark);
+    }
+    if (keep) st.rootMoves[kept++] = st.rootMoves[i];
+  }
+  if (kept > 0) st.rootCount = kept;
 }
 
 // A helper: deepening over its own copy of the root's moves, one or two plies ahead of where
@@ -225,6 +270,7 @@ int searchMovePvs() {
   const bool nodeLimited = settings.maxNode > 0;
   useCommittedTable(nodeLimited || settings.maxDepth > 0);
   decisionScore = 0;
+  clearVctMemo();
   if (b.stoneCount <= 0) {
     const int quick = quickMove();
     return rootMoveAllowed(quick) ? quick : allowedPointNearestCentre();
@@ -261,6 +307,27 @@ int searchMovePvs() {
   if (st.rootCount == 0) {
     printSummary(0, 0, NO_MOVE_SCORE);
     return bestAllowedMove();
+  }
+  // 5.1 Wins by threats: the own is played; against the opponent's, the moves that stop it.
+  if (nbest <= 0 && vcfTime && moves.threats.oppFiveCount == 0) {
+    const int64_t budget = rootVctBudget(times);
+    const int own = vctSearch(side, {ROOT_VCT_THREES, budget}, s.positionHash);
+    s.nodeCount += ctx().vct.nodes;
+    if (own >= 0 && rootMoveAllowed(own)) {
+      decisionScore = WIN_SCORE;
+      return playAtOnce(own, "win by threats");
+    }
+    // (A win by fours of the opponent's has filtered the moves already.)
+    bool opponentWins = false;
+    if (!opponentThreat) {
+      opponentWins = vctSearch(-side, {ROOT_VCT_THREES, budget}, s.positionHash) >= 0;
+      s.nodeCount += ctx().vct.nodes;
+    }
+    if (opponentWins) {
+      const int before = st.rootCount;
+      keepDefences(side, budget);
+      thinkPrintf("MESSAGE pvs opponent wins by threats: %d of %d moves stop it\n", st.rootCount, before);
+    }
   }
   if (st.rootCount == 1 && nbest <= 0) return playAtOnce(st.rootMoves[0].move, "only move");
 

@@ -88,22 +88,14 @@ int evaluate() {
   return std::clamp(v, -PVS_EVAL_LIMIT, PVS_EVAL_LIMIT);
 }
 
-// A stone of colour m on point x with the pattern tables brought up to date, and taking it back.
+// A stone of colour m on point x with the pattern tables and the hash brought up to date, and
+// taking it back.
 void makeMove(int m, int x, PatternMark& mark) {
-  BoardState& b = ctx().board;
-  const auto [r, c] = windowPoint(x, b.windowSize);
-  markPatternUndo(mark);
-  b.board[boardIndex(r, c)] = m;
-  b.stoneCount += 1;
+  placeStone(m, x, mark);
   ctx().search.positionHash ^= zobristKey(m, x);
-  updatePatternsAt(r, c);
 }
 void unmakeMove(int m, int x, const PatternMark& mark) {
-  BoardState& b = ctx().board;
-  const auto [r, c] = windowPoint(x, b.windowSize);
-  undoPatternsTo(mark);
-  b.board[boardIndex(r, c)] = 0;
-  b.stoneCount -= 1;
+  takeStone(x, mark);
   ctx().search.positionHash ^= zobristKey(m, x);
 }
 
