@@ -29,9 +29,11 @@ inline constexpr size_t TABLE_SIZE = static_cast<size_t>(LEARNED_RULE_SETS) * LE
 
 uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * FNV_PRIME; }
 
-uint64_t gameHash(const SgfGame& game) {
+// A hash of the game's first `moves` moves, its rule and its size.
+uint64_t gameHash(const SgfGame& game, size_t moves) {
   uint64_t h = mix(mix(FNV_OFFSET, static_cast<uint64_t>(game.rule)), static_cast<uint64_t>(game.size));
-  for (const auto& [x, y] : game.moves) h = mix(h, static_cast<uint64_t>(x * 32 + y));
+  for (size_t k = 0; k < std::min(moves, game.moves.size()); ++k)
+    h = mix(h, static_cast<uint64_t>(game.moves[k].first * 32 + game.moves[k].second));
   return h;
 }
 
@@ -192,12 +194,12 @@ void collectLearnSet(const std::vector<std::string>& files, const LearnOptions& 
       if (set.refusedGames <= 5) log += file + ": " + why + "\n";
       continue;
     }
-    const uint64_t hash = gameHash(game);
-    if (!known.insert(hash).second) {
+    if (!known.insert(gameHash(game, game.moves.size())).second) {
       ++set.repeatedGames;
       continue;
     }
-    const bool test = heldOut(hash, options);
+    // Both games of an opening go to the same share: they often share many positions.
+    const bool test = heldOut(gameHash(game, static_cast<size_t>(game.openingLength)), options);
     ++set.games;
     if (test) ++set.testGames;
     const int last = static_cast<int>(game.moves.size());
@@ -296,7 +298,7 @@ void fitLearnedOrder(const LearnSet& set, const LearnOptions& options, LearnedFi
     std::fill(g.begin(), g.end(), 0.0);
     for (const OrderSample& s : set.order)
       if (!s.test) orderLoss(set, s, w, &g, 1.0 / static_cast<double>(train), logits);
-    for (size_t i = 0; i < w.size(); ++i) g[i] += 2 * options.l2 * w[i];
+    for (size_t i = 0; i < w.size(); ++i) g[i] += 2 * options.orderL2 * w[i];
     adam.step(w, g, options.orderRate);
   }
   fit.orderOwn.assign(w.begin(), w.begin() + TABLE_SIZE);

@@ -13,10 +13,11 @@
 // points (the empty points near the stones that the mover may play) with the same threat
 // levels as the move played, since the search's threat bands already order points of unequal
 // levels; each candidate is its combinations for the mover and the other side. The tables are
-// fitted by Adam on the softmax cross-entropy of the move played, plus l2 * weight^2 (nats).
+// fitted by Adam on the softmax cross-entropy of the move played, plus orderL2 * weight^2 (nats).
 //
-// A share of the games, chosen by a hash of their moves and the seed, is held out to measure
-// both fits; a game that repeats an earlier one move for move is left out.
+// A share of the games, chosen by a hash of their opening and the seed (so that both games of an
+// opening fall on the same side), is held out to measure both fits; a game that repeats an
+// earlier one move for move is left out.
 
 #include <cstdint>
 #include <string>
@@ -70,7 +71,8 @@ struct LearnSet {
 
 struct LearnOptions {
   double holdout = 0.2;
-  double l2 = 1e-4;
+  double l2 = 1e-2;        // the evaluation's penalty, per weight in logits
+  double orderL2 = 1e-5;   // the move order's, per weight in nats
   int iterations = 400;
   double evalRate = 0.5;    // Adam step in score units
   double orderRate = 0.05;  // Adam step in nats

@@ -4,7 +4,8 @@
 //   zembrik-learn [options] DIR|FILE...      games as SGF records (searched recursively)
 //     --out FILE        the fit (tables as text, for `zembrik-tune learn-export`)
 //     --holdout F       share of games kept out of the fit to measure it (default 0.2)
-//     --l2 L            L2 penalty per weight, in logits (default 1e-4)
+//     --l2 L            the evaluation's L2 penalty per weight, in logits (default 1e-2)
+//     --order-l2 L      the move order's L2 penalty per weight, in nats (default 1e-5)
 //     --iterations N    Adam steps of each fit (default 400)
 //     --seed S          the split of the games (default 1)
 
@@ -23,7 +24,7 @@ namespace {
 
 [[noreturn]] void usage(const char* why) {
   std::fprintf(stderr, "zembrik-learn: %s\nusage: zembrik-learn [--out FILE] [--holdout F] "
-               "[--l2 L] [--iterations N] [--seed S] DIR|FILE...\n", why);
+               "[--l2 L] [--order-l2 L] [--iterations N] [--seed S] DIR|FILE...\n", why);
   std::exit(1);
 }
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     if (a == "--out" && hasValue) out = argv[++i];
     else if (a == "--holdout" && hasValue) options.holdout = std::atof(argv[++i]);
     else if (a == "--l2" && hasValue) options.l2 = std::atof(argv[++i]);
+    else if (a == "--order-l2" && hasValue) options.orderL2 = std::atof(argv[++i]);
     else if (a == "--iterations" && hasValue) options.iterations = std::atoi(argv[++i]);
     else if (a == "--seed" && hasValue) options.seed = std::strtoull(argv[++i], nullptr, 10);
     else if (!a.empty() && a[0] == '-') usage(("unknown option " + a).c_str());
@@ -85,8 +87,9 @@ int main(int argc, char** argv) {
                 r.orderTest, r.orderTrain, r.uniformTest, r.learnedTop1Test, r.patternTop1Test);
   summary += std::string("\n") + line;
   std::printf("%s\n", line);
-  std::snprintf(line, sizeof line, "zembrik-learn --holdout %g --l2 %g --iterations %d --seed %llu",
-                options.holdout, options.l2, options.iterations,
+  std::snprintf(line, sizeof line,
+                "zembrik-learn --holdout %g --l2 %g --order-l2 %g --iterations %d --seed %llu",
+                options.holdout, options.l2, options.orderL2, options.iterations,
                 static_cast<unsigned long long>(options.seed));
   summary = std::string(line) + "\n" + summary;
   if (out) {
