@@ -70,6 +70,9 @@ constexpr void sortDown(int& x, int& y) {
   }
 }
 
+// Unordered pairs of classes: 105.
+inline constexpr int CLASS_PAIRS = CLASS_COUNT * (CLASS_COUNT + 1) / 2;
+
 }  // namespace learned_detail
 
 // The rank 0..LEARNED_COMBOS-1 of the multiset of four classes (each 0..13): with the classes
@@ -85,10 +88,41 @@ constexpr int learnedComboOfClasses(int a, int b, int c, int d) {
   return k.first[a] + k.second[b] + k.third[c] + d;
 }
 
+namespace learned_detail {
+
+// The combination read in two lookups: the classes of directions 0 and 1 (and of 2 and 3) as an
+// unordered pair, indexed by class + 16 * class; then the combination of two such pairs.
+struct ComboLookup {
+  uint8_t pairOf[256];
+  int16_t comboOf[CLASS_PAIRS][CLASS_PAIRS];
+};
+
+constexpr ComboLookup makeComboLookup() {
+  ComboLookup t{};
+  int first[CLASS_PAIRS] = {}, second[CLASS_PAIRS] = {};
+  for (int a = 0; a < CLASS_COUNT; ++a)
+    for (int b = 0; b <= a; ++b) {
+      const int p = a * (a + 1) / 2 + b;
+      first[p] = a;
+      second[p] = b;
+      t.pairOf[a + 16 * b] = static_cast<uint8_t>(p);
+      t.pairOf[b + 16 * a] = static_cast<uint8_t>(p);
+    }
+  for (int p = 0; p < CLASS_PAIRS; ++p)
+    for (int q = 0; q < CLASS_PAIRS; ++q)
+      t.comboOf[p][q] = static_cast<int16_t>(learnedComboOfClasses(first[p], second[p], first[q], second[q]));
+  return t;
+}
+
+inline constexpr ComboLookup COMBO_LOOKUP = makeComboLookup();
+
+}  // namespace learned_detail
+
 // The combination of a point's four direction codes (patterns.h CodeBytes).
 constexpr int learnedCombo(CodeBytes codes) {
-  return learnedComboOfClasses(static_cast<int>(codes >> 4 & 15), static_cast<int>(codes >> 12 & 15),
-                               static_cast<int>(codes >> 20 & 15), static_cast<int>(codes >> 28 & 15));
+  const learned_detail::ComboLookup& k = learned_detail::COMBO_LOOKUP;
+  return k.comboOf[k.pairOf[(codes >> 4 & 0x0F) | (codes >> 8 & 0xF0)]]
+                  [k.pairOf[(codes >> 20 & 0x0F) | (codes >> 24 & 0xF0)]];
 }
 
 // The combination of colour index ci at the empty point (r, c) of the current pattern tables;
