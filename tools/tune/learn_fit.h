@@ -71,7 +71,7 @@ struct LearnSet {
 
 struct LearnOptions {
   double holdout = 0.2;
-  double l2 = 1e-2;        // the evaluation's penalty, per weight in logits
+  double l2 = 1e-3;        // the evaluation's penalty, per weight in logits
   double orderL2 = 1e-5;   // the move order's, per weight in nats
   int iterations = 400;
   double evalRate = 0.5;    // Adam step in score units

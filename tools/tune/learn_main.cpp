@@ -4,7 +4,7 @@
 //   zembrik-learn [options] DIR|FILE...      games as SGF records (searched recursively)
 //     --out FILE        the fit (tables as text, for `zembrik-tune learn-export`)
 //     --holdout F       share of games kept out of the fit to measure it (default 0.2)
-//     --l2 L            the evaluation's L2 penalty per weight, in logits (default 1e-2)
+//     --l2 L            the evaluation's L2 penalty per weight, in logits (default 1e-3)
 //     --order-l2 L      the move order's L2 penalty per weight, in nats (default 1e-5)
 //     --iterations N    Adam steps of each fit (default 400)
 //     --seed S          the split of the games (default 1)
