@@ -24,6 +24,8 @@ void resetSettings(Settings& settings) {
   settings.threadNum = 1;
   settings.maxMemory = 0;
   settings.search = SEARCH_CLASSIC;
+  settings.learnedEval = 0;
+  settings.learnedOrder = 0;
   settings.guiMode = 0;
   settings.hashSizeKiB = 0;
   settings.maxDepth = 0;
@@ -135,6 +137,10 @@ void applyInfo(const char* key, int64_t value) {
   } else if (std::strcmp(key, "search") == 0) {
     // The move decision of the following move requests; other values leave it as it is.
     if (value == SEARCH_CLASSIC || value == SEARCH_FULL) s.search = static_cast<int>(value);
+  } else if (std::strcmp(key, "learned_eval") == 0) {
+    s.learnedEval = value != 0 ? 1 : 0;
+  } else if (std::strcmp(key, "learned_order") == 0) {
+    s.learnedOrder = value != 0 ? 1 : 0;
   }
   // game_type, evaluate, folder and every other key change nothing.
 }

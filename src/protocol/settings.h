@@ -24,6 +24,11 @@ struct Settings {
   int threadNum;     // search threads of a think, the main one included (1 .. maxSearchThreads())
   int64_t maxMemory; // the process's memory limit in bytes (0: none)
   int search;        // the move decision: SEARCH_CLASSIC or SEARCH_FULL (INFO search)
+  // The full-strength search's learned evaluation and learned move order (Value/learned_eval.h):
+  // INFO learned_eval 1 and INFO learned_order 1; 0 (the default) keeps the pattern weights.
+  // The classic search never reads them.
+  int learnedEval;
+  int learnedOrder;
   // Board GUI conventions, switched on for the rest of the process by YXSHOWINFO: INFO rule 2
   // is Renju, a node limit of 0 or less is none, a START of the size in play keeps the table and
   // the rule, and the GUI's own INFO keys below are read. Off for tournament managers.

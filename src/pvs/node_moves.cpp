@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "AI/move_gen.h"
+#include "Value/learned_eval.h"
 #include "board/patterns.h"
 #include "engine_state.h"
 
@@ -29,6 +30,9 @@ void scanNodeMoves(int mover, NodeMoves& out) {
   const int n = b.windowSize;
   const int own = colourIndex(mover), opp = colourIndex(-mover);
   const bool moverForbids = b.renjuRule != 0 && mover == 1;
+  // INFO learned_order 1: the learned order scores in place of the pattern ordering weights.
+  const bool learned = engine.settings.learnedOrder != 0;
+  const int rules = learnedRuleSet(b);
   NodeThreats& t = out.threats;
   t = {-1, -1, 0, -1, false, false};
   out.count = 0;
@@ -55,8 +59,10 @@ void scanNodeMoves(int mover, NodeMoves& out) {
       if (ownLevel == THREAT_FIVE && t.ownFive < 0) t.ownFive = j;
       if (ownLevel == THREAT_OPEN_FOUR && t.ownOpenFour < 0) t.ownOpenFour = j;
       // 3. The order score.
-      const int score = OWN_THREAT_ORDER[ownLevel] + OPP_THREAT_ORDER[oppLevel] +
-                        PATTERN_ORDER_SCALE * order.at[pt.pointPair[own][r][c]][pt.pointPair[opp][r][c]] +
+      const int pattern =
+          learned ? learnedOrderScore(rules, learnedPointCombo(pt, own, r, c), learnedPointCombo(pt, opp, r, c))
+                  : PATTERN_ORDER_SCALE * order.at[pt.pointPair[own][r][c]][pt.pointPair[opp][r][c]];
+      const int score = OWN_THREAT_ORDER[ownLevel] + OPP_THREAT_ORDER[oppLevel] + pattern +
                         (history[j] >> HISTORY_ORDER_SHIFT);
       out.list[out.count++] = {j, score, static_cast<uint8_t>(ownLevel), static_cast<uint8_t>(oppLevel)};
     }

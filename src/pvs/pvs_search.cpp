@@ -84,7 +84,9 @@ int fromTable(int score, int ply) {
 // The evaluation from the side to move's view; its own decided band is winning or losing but
 // not proven.
 int evaluate() {
-  const int v = leafScore(-sideToMove());
+  // With INFO learned_eval 1 the learned tables, except where a threat on the board decides.
+  int v = 0;
+  if (engine.settings.learnedEval == 0 || !learnedEvaluation(v)) v = leafScore(-sideToMove());
   return std::clamp(v, -PVS_EVAL_LIMIT, PVS_EVAL_LIMIT);
 }
 

@@ -44,6 +44,25 @@ void BM_EvaluatePosition(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluatePosition);
 
+// The full-strength search's leaf: the classic leaf score (Arg 0) or the learned evaluation
+// (Arg 1), each undoing what it changed in the pattern tables, as a node does.
+void BM_SearchLeaf(benchmark::State& state) {
+  loadMidgame();
+  const int side = ctx().board.stoneCount % 2 == 0 ? -1 : 1;
+  const bool learned = state.range(0) != 0;
+  openPatternUndo();
+  PatternMark mark;
+  markPatternUndo(mark);
+  for (auto _ : state) {
+    int v = 0;
+    if (!learned || !learnedEvaluation(v)) v = leafScore(side);
+    benchmark::DoNotOptimize(v);
+    undoPatternsTo(mark);
+  }
+  closePatternUndo();
+}
+BENCHMARK(BM_SearchLeaf)->Arg(0)->Arg(1)->ArgName("learned");
+
 void BM_BuildMoveList(benchmark::State& state) {
   loadMidgame();
   ctx().search.searchPly = 0;

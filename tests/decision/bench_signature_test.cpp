@@ -100,9 +100,11 @@ TEST(MoveDecision, IsTheSameOnEveryRunAndPinned) {
 // The bench run exactly as the tool runs it: one seeding of the main thread's generator, then a
 // new game and the decision on the main thread for each position in order. Every move is legal;
 // returns the total node count.
-int64_t benchTotal(int search) {
+int64_t benchTotal(int search, bool learned = false) {
   resetSettings(engine.settings);
   engine.settings.search = search;
+  engine.settings.learnedEval = learned ? 1 : 0;
+  engine.settings.learnedOrder = learned ? 1 : 0;
   int64_t nodeLimit = BENCH_NODE_LIMIT;
   if (search == SEARCH_FULL) {
     engine.settings.maxDepth = FULL_SEARCH_BENCH_DEPTH;
@@ -141,6 +143,14 @@ TEST(BenchSignature, TotalNodesArePinnedAndEveryMoveIsLegal) {
 // moves it, and nothing else may.
 TEST(BenchSignature, TheFullSearchHasItsOwnPinnedSignature) {
   EXPECT_EQ(benchTotal(SEARCH_FULL), FULL_SEARCH_BENCH_SIGNATURE);
+}
+
+// The learned evaluation and move order belong to the full-strength search alone: the classic
+// search's signature stays with them switched on, and the full-strength search's moves, all
+// legal, change.
+TEST(BenchSignature, TheLearnedTablesChangeOnlyTheFullSearch) {
+  EXPECT_EQ(benchTotal(SEARCH_CLASSIC, true), BENCH_SIGNATURE);
+  EXPECT_NE(benchTotal(SEARCH_FULL, true), FULL_SEARCH_BENCH_SIGNATURE);
 }
 
 // The full-strength search with one thread at a node limit: the same move, node count and

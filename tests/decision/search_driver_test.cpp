@@ -115,7 +115,10 @@ std::optional<PvLine> parsePv(const std::string& line) {
     int step = -1;
     if (std::sscanf(line.c_str() + at, " %d,%d%n", &p.first, &p.second, &step) != 2 || step <= 0)
       return {};
-    printed += " " + std::to_string(p.first) + "," + std::to_string(p.second);
+    printed += ' ';
+    printed += std::to_string(p.first);
+    printed += ',';
+    printed += std::to_string(p.second);
     pv.moves.push_back(p);
     at += static_cast<size_t>(step);
   }

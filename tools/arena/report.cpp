@@ -149,7 +149,12 @@ std::string resultLines(const ReportSetup& setup, const Standings& standings) {
   for (size_t r = 0; r < rank.size(); ++r) {
     const EngineTally& t = field[static_cast<size_t>(rank[r])];
     const EloEstimate e = estimateElo(t.pairs);
-    const std::string interval = "[" + signedOrNa(e.low) + ", " + signedOrNa(e.high) + "]";
+    // Appended piece by piece: "[" + std::string draws a false -Wrestrict from gcc 12 at -O3.
+    std::string interval = "[";
+    interval += signedOrNa(e.low);
+    interval += ", ";
+    interval += signedOrNa(e.high);
+    interval += "]";
     const double draws = t.score.games() ? static_cast<double>(t.score.draws) / t.score.games() : 0;
     std::snprintf(line, sizeof line, "%4zu  %-*s %7s %17s %7s %6d %7s %7s  %s\n", r + 1,
                   NAME_WIDTH, nameOf(setup, rank[r]).c_str(), signedOrNa(e.elo).c_str(),

@@ -1,8 +1,10 @@
 // The bench: the whole move decision on a fixed set of positions at a fixed node limit.
 // Prints per position the move, nodes and milliseconds, then the totals; the total node count
 // is the bench signature, one for each search. Usage: zembrik-bench [node limit] [search]
-// (search 0, the default, is the classic search at a node limit; 1 the full-strength one, to a
-// fixed depth, with the node limit as a guard: `zembrik-bench 0 1` for its signature).
+// [learned] (search 0, the default, is the classic search at a node limit; 1 the full-strength
+// one, to a fixed depth, with the node limit as a guard: `zembrik-bench 0 1` for its signature;
+// learned: 1 the learned evaluation, 2 the learned move order, 3 both, for the full-strength
+// search).
 
 #include <unistd.h>
 
@@ -20,6 +22,11 @@
 int main(int argc, char** argv) {
   int64_t nodeLimit = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : BENCH_NODE_LIMIT;
   if (argc > 2) applyInfo("search", std::strtoll(argv[2], nullptr, 10));
+  if (argc > 3) {
+    const int64_t learned = std::strtoll(argv[3], nullptr, 10);
+    applyInfo("learned_eval", learned & 1);
+    applyInfo("learned_order", learned & 2);
+  }
   // The full-strength search's bench is to a fixed depth (a node limit of 0 takes the default).
   if (engine.settings.search == SEARCH_FULL) {
     engine.settings.maxDepth = FULL_SEARCH_BENCH_DEPTH;

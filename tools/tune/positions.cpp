@@ -56,6 +56,13 @@ bool winsByFours(int side, int depth) {
 
 }  // namespace
 
+Settled settledBy() {
+  const int t = sideToMove(), s = -t;
+  if (decidedByThreat(s, t)) return Settled::ByThreat;
+  if (winsByFours(t, OWN_VCF_DEPTH) || winsByFours(s, OPPONENT_VCF_DEPTH)) return Settled::ByFours;
+  return Settled::Quiet;
+}
+
 double ordinaryValue(const PositionSet& set, const Position& p, const double* params) {
   double v = 0;
   for (uint32_t k = p.firstTerm; k < p.firstTerm + p.termCount; ++k) {
@@ -117,12 +124,13 @@ void collectPositions(const std::vector<std::string>& files, PositionSet& set, s
     for (int stones = std::max(game.openingLength, 1); stones < last; ++stones) {
       ++set.seen;
       loadGamePosition(game, stones);
-      const int t = sideToMove(), s = -t;
-      if (decidedByThreat(s, t)) {
+      const int s = -sideToMove();
+      const Settled settled = settledBy();
+      if (settled == Settled::ByThreat) {
         ++set.decisive;
         continue;
       }
-      if (winsByFours(t, OWN_VCF_DEPTH) || winsByFours(s, OPPONENT_VCF_DEPTH)) {
+      if (settled == Settled::ByFours) {
         ++set.vcf;
         continue;
       }

@@ -51,6 +51,10 @@ double ordinaryValue(const PositionSet& set, const Position& p, const double* pa
 // and the last position of each game are skipped.
 void collectPositions(const std::vector<std::string>& files, PositionSet& set, std::string& log);
 
+// What settles the position loaded on the engine's board, as collectPositions judges it.
+enum class Settled { Quiet, ByThreat, ByFours };
+Settled settledBy();
+
 // Loads the first `stones` moves of the game onto the engine's board (whole board as the
 // window, the game's rule) with fresh pattern tables.
 void loadGamePosition(const SgfGame& game, int stones);
