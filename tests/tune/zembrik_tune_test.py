@@ -83,6 +83,39 @@ class Emit(unittest.TestCase):
             self.assertEqual(zt.cmd_emit(Args(params=params, out=os.path.join(d, "t.h"))), 1)
 
 
+class LearnedTables(unittest.TestCase):
+    def test_shard_takes_k_of_n_and_refuses_the_rest(self):
+        self.assertEqual(zt.parse_shard("2/4"), (2, 4))
+        for bad in ("0/3", "5/4", "x", "1/", "1/2/3"):
+            with self.assertRaises(Exception, msg=bad):
+                zt.parse_shard(bad)
+
+    def test_export_writes_every_table_quantised_and_clipped(self):
+        with tempfile.TemporaryDirectory() as d:
+            fit = os.path.join(d, "fit.txt")
+            with open(fit, "w") as f:
+                f.write("# a header line\n")
+                for rs in range(zt.LEARNED_RULE_SETS):
+                    f.write(f"eval_bias {rs} {0.5 * (rs + 1)}\n")
+                    for name in zt.LEARNED_TABLES:
+                        values = [0.0] * zt.LEARNED_COMBOS
+                        values[1] = 1.25 if name.startswith("eval") else 0.002
+                        values[2] = 1e9  # clipped to the int16 range
+                        f.write(f"{name} {rs} " + " ".join(str(v) for v in values) + "\n")
+            out = os.path.join(d, "tables.cpp")
+            self.assertEqual(zt.cmd_learn_export(Args(fit=fit, out=out)), 0)
+            text = open(out).read()
+            self.assertIn("// a header line", text)
+            self.assertIn("{8, 16},", text)  # the biases in sixteenths
+            self.assertIn("0, 20, 32767,", text)  # 1.25 in sixteenths, then the clip
+            self.assertIn("0, 2, 32767,", text)  # 0.002 in thousandths
+            # A table of the wrong length is refused.
+            with open(fit, "a") as f:
+                f.write("order_own 0 1 2 3\n")
+            with self.assertRaises(zt.TuneError):
+                zt.cmd_learn_export(Args(fit=fit, out=out))
+
+
 class StaleResults(unittest.TestCase):
     """A series the referee refuses or cannot finish ends the command with an error; no result
     of an earlier run stands in for it."""
