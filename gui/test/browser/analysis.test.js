@@ -81,6 +81,9 @@ test('7x7: a search with no move left reads as no result, and a full board as a 
   await newGame(page, { size: 7, rule: 0, engine: 'black', time: 200, search: 0 });
   await loadMoves(page, moves.slice(0, 30).join(' '));
   assert.equal(await stoneCount(page), 31);
+  // The think may start after the page first reads idle on a busy machine: wait for its summary.
+  await page.waitForFunction(() => /Evaluation=-20001/.test(document.getElementById('log').textContent));
+  await settled(page);
   assert.ok((await engineLog(page)).some((l) => /Evaluation=-20001/.test(l)), 'the engine searched');
   for (const shown of await evaluationsShown(page)) assert.doesNotMatch(shown, /win|loss|los/, shown);
   await newGame(page, { size: 7, rule: 0, engine: 'white', time: 200, search: 0 });
