@@ -26,8 +26,6 @@ inline constexpr int REVERSE_FUTILITY_DEPTH = 3;
 inline constexpr int REVERSE_FUTILITY_MARGIN = 30;
 inline constexpr int RAZOR_DEPTH = 2;
 inline constexpr int RAZOR_MARGIN = 60;
-inline constexpr int FUTILITY_DEPTH = 3;
-inline constexpr int FUTILITY_MARGIN = 40;
 inline constexpr int LATE_MOVE_DEPTH = 4;
 inline constexpr int LATE_MOVE_LIMIT[LATE_MOVE_DEPTH + 1] = {0, 8, 12, 18, 26};
 inline constexpr int PRUNING_DEPTH = 4;  // the deepest of the above
@@ -36,8 +34,6 @@ inline constexpr int LMR_MIN_DEPTH = 3;
 inline constexpr int LMR_TABLE_SIZE = 64;
 inline constexpr double LMR_BASE = 0.5;
 inline constexpr double LMR_DIVISOR = 2.2;
-// A node without a table move searches one ply less from this depth on.
-inline constexpr int IIR_DEPTH = 4;
 // History counts stay within +-HISTORY_LIMIT; a cutoff at depth d moves them by d * d, at most
 // HISTORY_BONUS_LIMIT.
 inline constexpr int HISTORY_LIMIT = 16384;
@@ -354,10 +350,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
     }
   }
 
-  // 6. No table move: a shallower search is as good a guess.
-  if (tableMove < 0 && depth >= IIR_DEPTH) depth -= 1;
-
-  // 7. Order: the table move, the killers, then threats, patterns and history.
+  // 6. Order: the table move, the killers, then threats, patterns and history.
   const PvsPly& here = st.stack[ply];
   for (int i = 0; i < moves.count; ++i) {
     NodeMove& nm = moves.list[i];
@@ -367,7 +360,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
       nm.score += ORDER_KILLER;
   }
 
-  // 8. The move loop.
+  // 7. The move loop.
   int best = -SCORE_INFINITE;
   int bestMove = -1;
   int tried[MAX_TRIED];
@@ -382,10 +375,9 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
     const bool tactical = nm.own >= THREAT_FOUR || nm.opp >= THREAT_FOUR;
     const bool threat = nm.own >= THREAT_THREE || nm.opp >= THREAT_THREE;
 
-    // 8.1 Pruning of late quiet moves once some move holds off a loss.
+    // 7.1 Pruning of late quiet moves once some move holds off a loss.
     if (prunable && !tactical && best > -DECIDED_SCORE && moveCount > 0) {
       if (depth <= LATE_MOVE_DEPTH && moveCount >= LATE_MOVE_LIMIT[depth]) continue;
-      if (depth <= FUTILITY_DEPTH && !threat && eval + FUTILITY_MARGIN * depth <= alpha) continue;
     }
 
     PatternMark mark;
@@ -395,7 +387,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
     // Answers to a three cost the line no ply either, within the same bound as a four's.
     const int newDepth = moves.answersThree && 2 * ply < 3 * st.rootDepth ? depth : depth - 1;
     int v;
-    // 8.2 The first move with the full window; the others with a null window, reduced when
+    // 7.2 The first move with the full window; the others with a null window, reduced when
     //     late and quiet, searched again when they beat alpha.
     if (moveCount == 1) {
       v = -search(-beta, -alpha, newDepth, ply + 1, pvNode);
@@ -415,7 +407,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
     unmakeMove(m, x, mark);
     if (aborted()) return 0;
 
-    // 8.3 Bookkeeping.
+    // 7.3 Bookkeeping.
     if (v > best) {
       best = v;
       if (v > alpha) {
@@ -429,7 +421,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
   }
   if (moveCount == 0) return evaluate();
 
-  // 9. A cutoff teaches the order: the killer, and history up for it, down for those before.
+  // 8. A cutoff teaches the order: the killer, and history up for it, down for those before.
   if (best >= beta) {
     PvsPly& p = st.stack[ply];
     if (p.killer[0] != bestMove) {
@@ -441,7 +433,7 @@ int search(int alpha, int beta, int depth, int ply, bool pvNode) {
     for (int k = 0; k < triedCount; ++k) updateHistory(m, tried[k], -bonus);
   }
 
-  // 10. The table.
+  // 9. The table.
   if (stopStateRunning(engine.stop)) {
     const int bound = best >= beta ? BOUND_LOWER : best > alphaIn ? BOUND_EXACT : BOUND_UPPER;
     storeTable(toTable(best, ply), bestMove, bound, depth, 0);

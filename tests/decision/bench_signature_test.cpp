@@ -20,7 +20,7 @@ namespace {
 // What `zembrik-bench` prints as "Total nodes": the classic search's at its default node limit,
 // and the full-strength search's to its bench depth (`zembrik-bench 0 1`).
 constexpr int64_t BENCH_SIGNATURE = 417096;
-constexpr int64_t FULL_SEARCH_BENCH_SIGNATURE = 4897477;
+constexpr int64_t FULL_SEARCH_BENCH_SIGNATURE = 5643398;
 
 const BenchPosition& benchPosition(const std::string& name) {
   for (const BenchPosition& p : benchPositions())
