@@ -42,6 +42,8 @@ inline constexpr int64_t VCT_NODES_PER_MS = 300;
 inline constexpr int64_t ROOT_VCT_PERCENT = 8;
 inline constexpr int64_t ROOT_VCT_MIN_NODES = 2000;
 inline constexpr int64_t ROOT_VCT_MAX_NODES = 400000;
+// Helpers start only when the move may take this long.
+inline constexpr int64_t HELPER_MIN_MS = 40;
 // A change of the best move counts this much in the trend, and the count decays by half each
 // iteration (in hundredths).
 inline constexpr int CHANGE_WEIGHT = 100;
@@ -333,7 +335,11 @@ int searchMovePvs() {
 
   // 6. Helpers on the same root, then the deepening.
   clearPvsOrdering();
-  const int helpers = std::min(settings.threadNum, MAX_SEARCH_THREADS) - 1;
+  // A move with next to no time left on the clock starts no helper: their threads' start and
+  // end cost more than they search then, and on a short match clock such costs add up to a loss.
+  const int helpers = times.hard >= HELPER_MIN_MS || nodeLimited
+                          ? std::min(settings.threadNum, MAX_SEARCH_THREADS) - 1
+                          : 0;
   if (helpers > 0) startHelpers(helpers, pvsHelperSearch);
   const int lineCount = std::max(1, std::min(nbest, st.rootCount));
   // The ranked lines of the last completed iteration (one think at a time uses them).
