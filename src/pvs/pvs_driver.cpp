@@ -260,7 +260,8 @@ int searchMovePvs() {
   stop.helperNodes.store(0);
   s.searchStart = clockMs();
   // 2. The clock: the timer ends the search at the hard limit.
-  const MoveTimes times = moveTimes(settings.timeoutTurn, settings.timeLeft, settings.timeIncrement);
+  const MoveTimes times =
+      moveTimes(settings.timeoutTurn, settings.timeLeft, settings.timeIncrement, n * n - b.stoneCount);
   stop.moveDeadline.store(times.hard, std::memory_order_relaxed);
   thinkPrintf("MESSAGE pvs time optimum=%lldms soft=%lldms hard=%lldms\n",
               static_cast<long long>(times.optimum), static_cast<long long>(times.soft),

@@ -4,9 +4,17 @@
 
 namespace {
 
-// Moves the match clock is shared over, and the part of it one move may take at most.
+// Moves the match clock is shared over: this many, or more while the board has room for a long
+// game (one move of the side for every this many empty points); and the part of it one move may
+// take at most.
 inline constexpr int64_t MOVES_HORIZON = 18;
+inline constexpr int64_t EMPTY_POINTS_PER_MOVE = 4;
 inline constexpr int64_t MAX_CLOCK_DIVISOR = 5;
+// What a reply costs beyond its search (the process, the pipe, a busy machine): the clock keeps
+// this much for every move the side could still have to make (half the empty points, the
+// horizon when they are not known), so that a long game on a short clock does not lose on time
+// with replies that search nothing.
+inline constexpr int64_t MOVE_COST_MS = 5;
 // What an answer needs after the search ends (the move's way out, the manager's clock, a busy
 // machine's scheduling): an eighth of the turn, between these bounds. In soaks of 10 to 100 ms
 // per move a tenth with at least 5 ms left 1% of the replies a few ms late.
@@ -29,13 +37,17 @@ int64_t marginFor(int64_t ms) {
 
 }  // namespace
 
-MoveTimes moveTimes(int64_t timeoutTurn, int64_t timeLeft, int64_t increment) {
+MoveTimes moveTimes(int64_t timeoutTurn, int64_t timeLeft, int64_t increment, int emptyPoints) {
   const int64_t turn = std::max<int64_t>(timeoutTurn, 0);
   const int64_t left = std::max<int64_t>(timeLeft, 0);
   const int64_t inc = std::clamp<int64_t>(increment, 0, left);
-  // 1. The match clock's share for this move, and the most it may ever take.
-  const int64_t clockShare = left / MOVES_HORIZON + inc * 3 / 4;
-  const int64_t clockMost = left / MAX_CLOCK_DIVISOR + inc * 3 / 4;
+  // 1. The match clock's share for this move, and the most it may ever take, from what is left
+  //    beyond the reserve for the replies to come.
+  const int64_t horizon = std::max<int64_t>(MOVES_HORIZON, emptyPoints / EMPTY_POINTS_PER_MOVE);
+  const int64_t movesToFill = emptyPoints > 0 ? (emptyPoints + 1) / 2 : MOVES_HORIZON;
+  const int64_t usable = std::max<int64_t>(left - movesToFill * MOVE_COST_MS, 0);
+  const int64_t clockShare = usable / horizon + inc * 3 / 4;
+  const int64_t clockMost = usable / MAX_CLOCK_DIVISOR + inc * 3 / 4;
   // 2. The hard limit: within the turn and within the clock, with the margin of each.
   int64_t hard = std::min(turn - marginFor(turn), clockMost - marginFor(clockMost));
   hard = std::max<int64_t>(hard, 0);

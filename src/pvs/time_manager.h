@@ -11,8 +11,9 @@ struct MoveTimes {
   int64_t hard;     // the search ends here
 };
 
-// From the turn limit, the match clock and its increment (0 when there is none).
-MoveTimes moveTimes(int64_t timeoutTurn, int64_t timeLeft, int64_t increment);
+// From the turn limit, the match clock and its increment (0 when there is none), and the empty
+// points of the board (how long the game may still run).
+MoveTimes moveTimes(int64_t timeoutTurn, int64_t timeLeft, int64_t increment, int emptyPoints = 0);
 
 // What the last iterations say about the rest of the time: how much the soft limit stretches.
 struct IterationTrend {

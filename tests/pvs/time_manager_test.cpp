@@ -34,6 +34,20 @@ TEST(MoveTimes, HardLimitKeepsToTheTurnAndTheClock) {
   }
 }
 
+// A long game on a short clock: the share shrinks with the room left on the board, and the clock
+// keeps a reserve for the replies to come, so that a game of many moves never runs it out.
+TEST(MoveTimes, AShortClockLastsALongGame) {
+  EXPECT_LT(moveTimes(30000, 300, 0, 120).optimum, moveTimes(30000, 300, 0, 0).optimum);
+  EXPECT_EQ(moveTimes(30000, 100, 0, 0).hard, 0);  // 18 replies' reserve is all there is
+  // 13x13, 34 ms a move, 1264 ms for the game, each reply costing what it searches plus 5 ms:
+  // the clock lasts to the full board.
+  int64_t left = 1264;
+  for (int empty = 169; empty > 0; empty -= 2) {
+    left -= moveTimes(34, left, 0, empty).hard + 5;
+    ASSERT_GT(left, 0) << empty;
+  }
+}
+
 TEST(MoveTimes, UnrestStretchesTheSoftLimitUpToTheHardOne) {
   const MoveTimes t = moveTimes(1000, 30000000, 0);
   const int64_t calm = stretchedSoftLimit(t, {0, 0, 2});
