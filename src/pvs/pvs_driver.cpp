@@ -110,6 +110,13 @@ int64_t rootVctBudget(const MoveTimes& times) {
   return std::clamp(budget, ROOT_VCT_MIN_NODES, ROOT_VCT_MAX_NODES);
 }
 
+// A root question about wins by threats; its nodes count as the search's.
+int rootVct(int attacker, int64_t budget, uint64_t positionHash) {
+  const int win = vctSearch(attacker, {ROOT_VCT_THREES, budget}, positionHash);
+  ctx().search.nodeCount += ctx().vct.nodes;
+  return win;
+}
+
 // Against the opponent's win by threats: keeps the root moves that make a four or after which
 // the opponent's win is gone, in their order, when there are any. A move whose check the budget
 // does not reach stays.
@@ -127,9 +134,8 @@ void keepDefences(int side, int64_t budget) {
     if (!keep) {
       PatternMark mark;
       placeStone(side, x, mark);
-      keep = vctSearch(-side, {ROOT_VCT_THREES, perMove}, ctx().search.positionHash ^ zobristKey(side, x)) < 0;
+      keep = rootVct(-side, perMove, ctx().search.positionHash ^ zobristKey(side, x)) < 0;
       spent += ctx().vct.nodes;
-      ctx().search.nodeCount += ctx().vct.nodes;
       takeStone(x, mark);
     }
     if (keep) st.rootMoves[kept++] = st.rootMoves[i];
@@ -314,19 +320,13 @@ int searchMovePvs() {
   // 5.1 Wins by threats: the own is played; against the opponent's, the moves that stop it.
   if (nbest <= 0 && vcfTime && moves.threats.oppFiveCount == 0) {
     const int64_t budget = rootVctBudget(times);
-    const int own = vctSearch(side, {ROOT_VCT_THREES, budget}, s.positionHash);
-    s.nodeCount += ctx().vct.nodes;
+    const int own = rootVct(side, budget, s.positionHash);
     if (own >= 0 && rootMoveAllowed(own)) {
       decisionScore = WIN_SCORE;
       return playAtOnce(own, "win by threats");
     }
     // (A win by fours of the opponent's has filtered the moves already.)
-    bool opponentWins = false;
-    if (!opponentThreat) {
-      opponentWins = vctSearch(-side, {ROOT_VCT_THREES, budget}, s.positionHash) >= 0;
-      s.nodeCount += ctx().vct.nodes;
-    }
-    if (opponentWins) {
+    if (!opponentThreat && rootVct(-side, budget, s.positionHash) >= 0) {
       const int before = st.rootCount;
       keepDefences(side, budget);
       thinkPrintf("MESSAGE pvs opponent wins by threats: %d of %d moves stop it\n", st.rootCount, before);

@@ -111,7 +111,6 @@ void play(int colour, int x, PatternMark& mark) {
   VctState& v = state();
   placeStone(colour, x, mark);
   v.hash ^= zobristKey(colour, x);
-  v.touched[x] = 1;
 }
 
 void takeBack(int colour, int x, const PatternMark& mark) {
@@ -270,13 +269,11 @@ int vctSearch(int attacker, const VctLimits& limits, uint64_t positionHash) {
   v.cuts = 0;
   v.stopped = false;
   v.attacker = attacker;
-  std::fill(std::begin(v.touched), std::end(v.touched), 0);
   // Deepening by threes: the shortest attack is found first, and shallow failures fill the memo.
   int win = -1;
   for (int threes = 0; threes <= limits.threes && win < 0 && !v.stopped; ++threes) {
     v.cuts = 0;
     win = attack(threes, 0);
   }
-  v.totalNodes += v.nodes;
   return win;
 }

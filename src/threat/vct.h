@@ -45,9 +45,6 @@ struct VctState {
   int64_t cuts = 0;            // lines cut off by the budget or the ply bound
   bool stopped = false;        // the budget is spent or the search was told to stop
   int attacker = 0;
-  // Every point the last call played, either side: a win's whole tree lies on them.
-  uint8_t touched[MAX_POINTS] = {};
-  int64_t totalNodes = 0;      // over every call, for measurements
 };
 
 // The attacker's first move of a win by threats within the limits, or -1. `positionHash` keys
