@@ -200,6 +200,18 @@ TEST(ArenaSeries, ShippedOpeningSetsAreLargeLegalAndApart) {
       }
     }
   }
+  // The split sets, each on its own: legal, and no position twice.
+  for (const Set& set : {Set{"free-15", 15, Rule::Free}, Set{"renju-15", 15, Rule::Renju}}) {
+    std::vector<std::vector<Point>> openings;
+    std::string error;
+    ASSERT_TRUE(readOpenings(dir + set.name + "-split.txt", openings, error)) << error;
+    EXPECT_EQ(openings.size(), 300u) << set.name;
+    std::set<std::string> seen;
+    for (const auto& opening : openings) {
+      EXPECT_EQ(openingFault(set.size, set.rule, opening), "") << set.name << "-split";
+      EXPECT_TRUE(seen.insert(symmetryKey(set.size, opening)).second) << set.name << "-split: " << openingText(opening);
+    }
+  }
 }
 
 }  // namespace
