@@ -173,7 +173,8 @@ TEST(ArenaSeries, OpeningOrderAndSymmetries) {
 }
 
 // The shipped opening sets: at least 1000 test openings per rule, legal on their board, and no
-// position twice within a rule's training and test sets together, up to the eight symmetries.
+// position twice within a rule's training and test sets together, up to the eight symmetries; the
+// split sets legal and without repeats, each on its own.
 TEST(ArenaSeries, ShippedOpeningSetsAreLargeLegalAndApart) {
   using namespace arena;
   struct Set {
@@ -184,33 +185,27 @@ TEST(ArenaSeries, ShippedOpeningSetsAreLargeLegalAndApart) {
   const Set sets[] = {{"free-15", 15, Rule::Free}, {"exact-15", 15, Rule::ExactFive},
                       {"renju-15", 15, Rule::Renju}, {"free-20", 20, Rule::Free}};
   const std::string dir = std::string(ZEMBRIK_SOURCE_DIR) + "/tools/arena/openings/";
-  for (const Set& set : sets) {
-    std::set<std::string> seen;
-    for (const char* part : {"-test.txt", "-train.txt"}) {
-      std::vector<std::vector<Point>> openings;
-      std::string error;
-      ASSERT_TRUE(readOpenings(dir + set.name + part, openings, error)) << error;
-      if (std::string(part) == "-test.txt") {
-        EXPECT_GE(openings.size(), 1000u) << set.name;
-      }
-      for (const auto& opening : openings) {
-        EXPECT_EQ(openingFault(set.size, set.rule, opening), "") << set.name << part;
-        EXPECT_TRUE(seen.insert(symmetryKey(set.size, opening)).second)
-            << set.name << part << ": " << openingText(opening) << " is there twice";
-      }
-    }
-  }
-  // The split sets, each on its own: legal, and no position twice.
-  for (const Set& set : {Set{"free-15", 15, Rule::Free}, Set{"renju-15", 15, Rule::Renju}}) {
+  // One file of a set: every opening legal and none in `seen` already. Returns how many it holds.
+  const auto readChecked = [&](const Set& set, const std::string& part, std::set<std::string>& seen) {
     std::vector<std::vector<Point>> openings;
     std::string error;
-    ASSERT_TRUE(readOpenings(dir + set.name + "-split.txt", openings, error)) << error;
-    EXPECT_EQ(openings.size(), 300u) << set.name;
-    std::set<std::string> seen;
+    EXPECT_TRUE(readOpenings(dir + set.name + part, openings, error)) << error;
     for (const auto& opening : openings) {
-      EXPECT_EQ(openingFault(set.size, set.rule, opening), "") << set.name << "-split";
-      EXPECT_TRUE(seen.insert(symmetryKey(set.size, opening)).second) << set.name << "-split: " << openingText(opening);
+      EXPECT_EQ(openingFault(set.size, set.rule, opening), "") << set.name << part;
+      EXPECT_TRUE(seen.insert(symmetryKey(set.size, opening)).second)
+          << set.name << part << ": " << openingText(opening) << " is there twice";
     }
+    return openings.size();
+  };
+  for (const Set& set : sets) {
+    std::set<std::string> seen;
+    EXPECT_GE(readChecked(set, "-test.txt", seen), 1000u) << set.name;
+    readChecked(set, "-train.txt", seen);
+  }
+  // The split sets each stand on their own.
+  for (const Set& set : {Set{"free-15", 15, Rule::Free}, Set{"renju-15", 15, Rule::Renju}}) {
+    std::set<std::string> seen;
+    EXPECT_EQ(readChecked(set, "-split.txt", seen), 300u) << set.name;
   }
 }
 
